@@ -1,0 +1,37 @@
+// The path and name rules shared by the main window and shell mode. Pure
+// functions on texts; each takes the separator so that the same rule runs with
+// "/" (this platform) and "\" (the program's Windows form).
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace core {
+
+#ifdef _WIN32
+inline constexpr QChar kSeparator = u'\\';
+#else
+inline constexpr QChar kSeparator = u'/';
+#endif
+
+// The text with every upper-case letter replaced by its lower-case form, one
+// character for one: the length never changes.
+QString lowertext(const QString& text);
+
+// The directory part of a path with its final separator; empty when the path
+// holds no separator. Case unchanged.
+QString dirpart(const QString& path, QChar separator = kSeparator);
+
+// The text with a separator appended unless it already ends in one.
+QString addbslash(const QString& text, QChar separator = kSeparator);
+
+// The path without the extension of its last component. A leading dot of the
+// last component starts no extension (".bashrc" has none).
+QString withoutextension(const QString& path, QChar separator = kSeparator);
+
+// The archive name beside an input file: the input lower-cased, with the
+// extension of its last component replaced by "lzh", or ".lzh" appended where
+// it has none.
+QString lzhname(const QString& path, QChar separator = kSeparator);
+
+}  // namespace core

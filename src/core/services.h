@@ -1,0 +1,109 @@
+// The services through which core reaches the world. core knows no widget and
+// no library: platform/ implements these with Qt and the archiver binding;
+// tests replace them with fakes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace core {
+
+// Message-box answers, with the Windows codes the program compares against.
+enum Answer : int { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
+enum class Buttons { Ok, OkCancel, YesNoCancel };
+enum class Icon { None, Information, Question, Error };
+
+// Title shown by a message box that is given none.
+inline const QString kProgramTitle = QStringLiteral("pexra");
+
+class MessageBoxService {
+ public:
+  virtual ~MessageBoxService() = default;
+  // Modal. An empty title shows kProgramTitle. Closing the box from its title
+  // bar or with Escape answers AnswerCancel.
+  virtual int messageBox(const QString& text, Buttons buttons, Icon icon, const QString& title) = 0;
+};
+
+class InputBoxService {
+ public:
+  virtual ~InputBoxService() = default;
+  // Modal, OK and キャンセル. A cancelled box answers the empty text.
+  virtual QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+};
+
+struct OpenDialogRequest {
+  QString title;
+  QStringList filters;  // Qt filter strings, in order; the first is preselected
+};
+
+class OpenDialogService {
+ public:
+  virtual ~OpenDialogService() = default;
+  // Modal. The chosen file's full path, or nullopt when the user cancelled.
+  virtual std::optional<QString> openFile(const OpenDialogRequest& request) = 0;
+};
+
+class KeystrokeService {
+ public:
+  virtual ~KeystrokeService() = default;
+  // Sends Page Down to the focused widget and returns once it is processed.
+  virtual void sendPageDown() = 0;
+};
+
+class AttributeQuery {
+ public:
+  virtual ~AttributeQuery() = default;
+  // 16 for a directory, 32 for any other existing object; nullopt when the
+  // path cannot be queried.
+  virtual std::optional<int> attributes(const QString& path) = 0;
+};
+
+class HelpFileReader {
+ public:
+  virtual ~HelpFileReader() = default;
+  // The lines of a code-page-932 text file, decoded; a line ends at CR LF or
+  // at CR alone (LF alone stays inside its line). nullopt when the file
+  // cannot be opened; a read error after opening ends the reading.
+  virtual std::optional<QStringList> readLines(const QString& path) = 0;
+};
+
+class ProgramInfo {
+ public:
+  virtual ~ProgramInfo() = default;
+  virtual QString directory() = 0;  // the program file's directory, no final separator
+  virtual QString baseName() = 0;   // the program file's name without extension ("pexra")
+  virtual QString commandLine() = 0;  // the arguments after the program's name, joined with one blank
+};
+
+class ProgramEnd {
+ public:
+  virtual ~ProgramEnd() = default;
+  // Ends the whole program at once; no further handler runs. The real one
+  // does not return; fakes throw so that the caller unwinds.
+  [[noreturn]] virtual void endNow(int status) = 0;
+};
+
+struct ArchiverReply {
+  int32_t result = 0;  // 0 success
+  QString output;      // the buffer up to its first NUL, or the whole buffer
+};
+
+class ArchiverLibrary {
+ public:
+  virtual ~ArchiverLibrary() = default;
+  // One call of Unlha with `command` (converted to the library's narrow
+  // encoding) and a fresh zeroed buffer of `bufferSize` bytes.
+  virtual ArchiverReply unlha(const QString& command, int bufferSize) = 0;
+};
+
+// The listing window as core sees it.
+class ListingWindow {
+ public:
+  virtual ~ListingWindow() = default;
+  // Replaces the listing text and shows the window modeless.
+  virtual void showListing(const QString& text) = 0;
+};
+
+}  // namespace core

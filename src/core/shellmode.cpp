@@ -1,0 +1,78 @@
+#include "core/shellmode.h"
+
+#include "core/pathrules.h"
+
+namespace core {
+
+namespace {
+constexpr int kDirectoryBit = 16;
+constexpr int kFailureStatus = 1;
+}  // namespace
+
+void ShellMode::run(const QString& path) {
+  module1_.viewonly = 0;
+  if (!path.contains(QStringLiteral(".lzh"), Qt::CaseInsensitive)) press(path);
+
+  const QString question =
+      path + QStringLiteral("\r\n\r\n") +
+      QStringLiteral("解凍作業→【はい】、 圧縮作業→【いいえ】、閲覧作業→【キャンセル】、をクリックして下さい。");
+  const int answer = boxes_.messageBox(question, Buttons::YesNoCancel, Icon::Question,
+                                       QStringLiteral("解凍・圧縮・閲覧選択"));
+  if (answer == AnswerCancel) {
+    view(path);
+    return;
+  }
+  if (answer == AnswerNo) press(path);
+  unpress(path);
+}
+
+void ShellMode::view(const QString& path) {
+  module1_.viewonly = 1;
+  module1_.doview(path);
+}
+
+void ShellMode::confirmquit() {
+  const int answer = boxes_.messageBox(QStringLiteral("終了していいですか？"), Buttons::OkCancel,
+                                       Icon::Information, QStringLiteral("終了確認"));
+  if (answer == AnswerOk) end_.endNow(0);
+}
+
+void ShellMode::press(const QString& path) {
+  const QString proposal = lowertext(withoutextension(path));
+  QString archive;
+  for (;;) {
+    archive = inputs_.inputBox(QStringLiteral("圧縮先のファイル名を入力して下さい。拡張子は不要です。"),
+                               QStringLiteral("圧縮先"), proposal);
+    if (!archive.isEmpty()) break;
+    confirmquit();
+  }
+
+  const std::optional<int> attributes = attributes_.attributes(path);
+  const bool folder = attributes && (*attributes & kDirectoryBit) != 0;
+  const QString files = folder ? path + kSeparator + QStringLiteral("*.*") : path;
+
+  if (!module1_.dopress(files, archive, folder ? 1 : 0)) end_.endNow(kFailureStatus);
+  boxes_.messageBox(files + QStringLiteral(" を ") + archive + QStringLiteral(".lzh に圧縮しました。"),
+                    Buttons::Ok, Icon::None, kProgramTitle);
+  end_.endNow(0);
+}
+
+void ShellMode::unpress(const QString& path) {
+  QString proposal = dirpart(path);
+  QString directory;
+  for (;;) {
+    directory = inputs_.inputBox(QStringLiteral("解凍先のディレクトリ名を入力して下さい。"),
+                                 QStringLiteral("解凍先"), proposal);
+    if (!directory.isEmpty()) break;
+    proposal = directory;  // a later showing proposes the previous (empty) answer
+    confirmquit();
+  }
+  directory = addbslash(directory);
+
+  if (!module1_.dounpress(path, directory)) end_.endNow(kFailureStatus);
+  boxes_.messageBox(path + QStringLiteral(" を ") + directory + QStringLiteral(" に解凍しました。"),
+                    Buttons::Ok, Icon::None, kProgramTitle);
+  end_.endNow(0);
+}
+
+}  // namespace core

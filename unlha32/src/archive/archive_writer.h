@@ -1,0 +1,58 @@
+// Writes an archive member by member, in bounded memory, into a seekable file
+// (headers are patched with the packed size and CRC once a member's data is
+// written).
+//
+// Usage:
+//   ArchiveWriter writer(path_of_new_file, options);
+//   writer.addFile(member, source);        // compresses
+//   writer.addDirectory(member);
+//   writer.copyMember(member, reader);     // packed data copied as it stands
+//   writer.finish();                       // end marker, flush, fsync, close
+//
+// Nothing is renamed here: the command layer writes to a temporary name and
+// renames it into place after finish() succeeded.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "archive/archive_reader.h"
+#include "archive/member.h"
+#include "archive/stream.h"
+
+namespace lha {
+
+struct WriterOptions {
+  std::string method = "-lh5-";  // -lh0-, -lh5-, -lh6-, -lh7-
+  int headerLevel = 2;           // 0, 1, 2
+};
+
+class ArchiveWriter {
+ public:
+  // Creates (truncates) the file. Throws Error(Io).
+  ArchiveWriter(const std::string& path, const WriterOptions& options);
+  ~ArchiveWriter();
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+  // `member` gives path (UTF-8, "/" separated), mtime, unixMode, and
+  // originalSize as far as known (it decides whether 64-bit sizes are
+  // needed). Method, sizes and CRC are filled in by the writer. A member that
+  // does not shrink is stored as -lh0-.
+  void addFile(const Member& member, Source& data);
+  // A "-lhd-" entry; path without a final "/".
+  void addDirectory(const Member& member);
+  // A symbolic link: member.path and member.linkTarget.
+  void addSymlink(const Member& member);
+  // Writes `member` (as read by `reader`, which stands at it) with its packed
+  // data copied unchanged.
+  void copyMember(const Member& member, ArchiveReader& reader);
+  // End marker; flushes and syncs the file to disk; closes it.
+  void finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lha
