@@ -1,0 +1,34 @@
+#include "platform/cp932.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+#include <vector>
+
+namespace platform {
+
+QString decodeCp932(const QByteArray& bytes) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return QString::fromLatin1(bytes);
+  QByteArray utf8;
+  std::vector<char> out(4096);
+  char* in = const_cast<char*>(bytes.constData());
+  size_t inLeft = static_cast<size_t>(bytes.size());
+  while (inLeft > 0) {
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    utf8.append(out.data(), static_cast<qsizetype>(out.size() - outLeft));
+    if (done == static_cast<size_t>(-1) && errno != E2BIG) {
+      // An invalid or incomplete sequence: mark it and go on with the next byte.
+      utf8.append("\xEF\xBF\xBD");
+      ++in;
+      --inLeft;
+    }
+  }
+  iconv_close(cd);
+  return QString::fromUtf8(utf8);
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#include "platform/unlha_binding.h"
+
+#include <dlfcn.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+UnlhaBinding::UnlhaBinding(QStringList candidates, LoadFailure onLoadFailure)
+    : candidates_(std::move(candidates)), onLoadFailure_(std::move(onLoadFailure)) {}
+
+UnlhaBinding::~UnlhaBinding() {
+  if (handle_ != nullptr) dlclose(handle_);
+}
+
+QStringList UnlhaBinding::defaultCandidates(const QString& programDirectory) {
+  return {programDirectory + u'/' + kLibraryFileName, kLibraryFileName};
+}
+
+UnlhaBinding::EntryPoint UnlhaBinding::entry() {
+  if (entry_ != nullptr) return entry_;
+  QString reasons;
+  for (const QString& candidate : candidates_) {
+    void* handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      reasons += u'\n' + QString::fromLocal8Bit(dlerror());
+      continue;
+    }
+    if (void* symbol = dlsym(handle, "Unlha")) {
+      handle_ = handle;
+      entry_ = reinterpret_cast<EntryPoint>(symbol);
+      return entry_;
+    }
+    reasons += u'\n' + candidate + QStringLiteral(": 入口 Unlha がありません。");
+    dlclose(handle);
+  }
+  onLoadFailure_(QStringLiteral("書庫ライブラリ %1 を読み込めません。%2").arg(kLibraryFileName, reasons));
+  return nullptr;
+}
+
+core::ArchiverReply UnlhaBinding::unlha(const QString& command, int bufferSize) {
+  core::ArchiverReply reply;
+  const EntryPoint call = entry();
+  if (call == nullptr) {  // only when the failure handler returned (tests)
+    reply.result = -1;
+    return reply;
+  }
+  // The locale's narrow encoding: UTF-8 on this platform.
+  const QByteArray narrow = command.toLocal8Bit();
+  std::vector<char> buffer(static_cast<size_t>(bufferSize), '\0');
+  reply.result = call(0, narrow.constData(), buffer.data(), bufferSize);
+  // Up to the first NUL, or the whole buffer when it holds none; never beyond.
+  const void* nul = std::memchr(buffer.data(), '\0', buffer.size());
+  const size_t length = nul ? static_cast<const char*>(nul) - buffer.data() : buffer.size();
+  reply.output = QString::fromLocal8Bit(buffer.data(), static_cast<qsizetype>(length));
+  return reply;
+}
+
+}  // namespace platform

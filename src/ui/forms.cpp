@@ -1,0 +1,31 @@
+#include "ui/forms.h"
+
+#include "ui/frmpexra.h"
+#include "ui/frmver.h"
+#include "ui/frmview.h"
+
+namespace ui {
+
+Forms::Forms(const Services& services)
+    : services_(services), module1_(services.archiver, services.boxes, *this, services.attributes) {}
+
+Forms::~Forms() = default;
+
+frmpexra& Forms::main() {
+  if (!main_) main_ = std::make_unique<frmpexra>(*this);
+  return *main_;
+}
+
+frmview& Forms::view() {
+  if (!view_) view_ = std::make_unique<frmview>(*this);
+  return *view_;
+}
+
+frmver& Forms::ver() {
+  if (!ver_) ver_ = std::make_unique<frmver>();
+  return *ver_;
+}
+
+void Forms::showListing(const QString& text) { view().showListing(text); }
+
+}  // namespace ui

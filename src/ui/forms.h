@@ -1,0 +1,52 @@
+// The program's windows and the services they share. Each window exists at
+// most once: it is created at its first use and then shown and hidden until
+// the program ends.
+#pragma once
+
+#include <memory>
+
+#include "core/module1.h"
+#include "core/services.h"
+
+namespace ui {
+
+class frmpexra;
+class frmview;
+class frmver;
+
+struct Services {
+  core::MessageBoxService& boxes;
+  core::InputBoxService& inputs;
+  core::OpenDialogService& openDialog;
+  core::KeystrokeService& keys;
+  core::AttributeQuery& attributes;
+  core::HelpFileReader& helpFiles;
+  core::ProgramInfo& program;
+  core::ProgramEnd& end;
+  core::ArchiverLibrary& archiver;
+};
+
+class Forms : public core::ListingWindow {
+ public:
+  explicit Forms(const Services& services);
+  ~Forms() override;
+
+  frmpexra& main();
+  frmview& view();
+  frmver& ver();
+
+  core::Module1& module1() { return module1_; }
+  const Services& services() const { return services_; }
+
+  // core::ListingWindow: the listing goes to frmview.
+  void showListing(const QString& text) override;
+
+ private:
+  Services services_;
+  core::Module1 module1_;
+  std::unique_ptr<frmpexra> main_;
+  std::unique_ptr<frmview> view_;
+  std::unique_ptr<frmver> ver_;
+};
+
+}  // namespace ui

@@ -1,0 +1,39 @@
+// The program's entry point: the services, the windows, and the start-up
+// window's load handler.
+#include <QApplication>
+
+#include "platform/file_attributes.h"
+#include "platform/help_file_reader.h"
+#include "platform/process.h"
+#include "platform/qt_keystroke.h"
+#include "platform/qt_message_box.h"
+#include "platform/qt_open_dialog.h"
+#include "platform/unlha_binding.h"
+#include "ui/forms.h"
+#include "ui/frmpexra.h"
+
+namespace {
+constexpr int kLibraryMissingStatus = 2;
+}
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+
+  platform::QtMessageBox boxes;
+  platform::QtInputBox inputs;
+  platform::QtOpenDialog openDialog;
+  platform::QtKeystroke keys;
+  platform::FileAttributes attributes;
+  platform::HelpFile helpFiles;
+  platform::ProcessInfo program(QCoreApplication::arguments());
+  platform::ProcessEnd end;
+  platform::UnlhaBinding archiver(
+      platform::UnlhaBinding::defaultCandidates(program.directory()), [&](const QString& message) {
+        boxes.messageBox(message, core::Buttons::Ok, core::Icon::Error, QStringLiteral("エラー"));
+        end.endNow(kLibraryMissingStatus);
+      });
+
+  ui::Forms forms({boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, archiver});
+  forms.main().Form_Load();
+  return app.exec();
+}

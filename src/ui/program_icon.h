@@ -1,0 +1,10 @@
+// The program's icon, shared by its windows.
+#pragma once
+
+#include <QIcon>
+
+namespace ui {
+
+QIcon programIcon();
+
+}  // namespace ui
