@@ -18,6 +18,10 @@ class frmpexra : public QWidget {
   // command line) or runs shell mode (a path on the command line).
   void Form_Load();
 
+ public slots:
+  // Menu ヘルプ → ヘルプ: reads the help file and shows the help window.
+  void mnuhelp_Click();
+
  private:
   Forms& forms_;
 };
