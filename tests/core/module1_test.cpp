@@ -1,0 +1,94 @@
+#include "core/module1.h"
+
+#include <gtest/gtest.h>
+
+#include "pexra/fakes.h"
+
+namespace {
+
+using testsupport::FakeArchiver;
+using testsupport::FakeAttributes;
+using testsupport::FakeListing;
+using testsupport::FakeMessageBox;
+
+class Module1Test : public ::testing::Test {
+ protected:
+  FakeArchiver archiver;
+  FakeMessageBox boxes;
+  FakeListing listing;
+  FakeAttributes attributes;
+  core::Module1 module1{archiver, boxes, listing, attributes};
+
+  QString lastCommand() const { return archiver.calls.back().command; }
+};
+
+TEST_F(Module1Test, BuildsTheCommandTextsByteForByte) {
+  struct Case {
+    std::function<bool(core::Module1&)> call;
+    QString command;
+    int bufferSize;
+  };
+  const Case cases[] = {
+      {[](auto& m) { return m.dopress("/doc/a.txt", "/doc/a", 0); }, "u /doc/a /doc/a.txt", 120},
+      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", 1); }, "u -r2x1 /doc/a /doc/*.*", 120},
+      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", 2); }, "u /doc/a /doc/*.*", 120},
+      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", -1); }, "u /doc/a /doc/*.*", 120},
+      {[](auto& m) { return m.dopress("", "/doc/a", 0); }, "u /doc/a ", 120},
+      {[](auto& m) { return m.dopress("\"my docs/a b.txt\"", "my docs/a", 0); },
+       "u my docs/a \"my docs/a b.txt\"", 120},
+      {[](auto& m) { return m.dounpress("/doc/a.lzh", "/out/"); }, "e -x1 /doc/a.lzh /out/ *.*", 120},
+      {[](auto& m) { return m.dounpress("/doc/a.lzh", ""); }, "e -x1 /doc/a.lzh  *.*", 120},
+      {[](auto& m) { return m.doview("/doc/a.lzh"); }, "l /doc/a.lzh", 10000},
+      {[](auto& m) { return m.doview("C:\\Doc\\A.LZH"); }, "l C:\\Doc\\A.LZH", 10000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.call(module1));
+    EXPECT_EQ(lastCommand(), c.command);
+    EXPECT_EQ(archiver.calls.back().bufferSize, c.bufferSize);
+  }
+  EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(Module1Test, AFailedCallShowsTheErrorBoxAndReportsFailure) {
+  archiver.result = 3;
+  EXPECT_FALSE(module1.dopress("/a.txt", "/a", 0));
+  EXPECT_FALSE(module1.dounpress("/a.lzh", "/out/"));
+  ASSERT_EQ(boxes.calls.size(), 2u);
+  for (const auto& box : boxes.calls) {
+    EXPECT_EQ(box.text, QStringLiteral("正しく処理されませんでした。"));
+    EXPECT_EQ(box.title, QStringLiteral("エラー"));
+    EXPECT_EQ(box.buttons, core::Buttons::Ok);
+    EXPECT_EQ(box.icon, core::Icon::Error);
+  }
+}
+
+TEST_F(Module1Test, ViewShowsTheListingWhateverTheResult) {
+  archiver.output = QStringLiteral("listing text");
+  EXPECT_TRUE(module1.doview("/a.lzh"));
+  archiver.result = 1;
+  archiver.output = QString();
+  EXPECT_FALSE(module1.doview("/missing.lzh"));
+  ASSERT_EQ(listing.shown.size(), 2u);
+  EXPECT_EQ(listing.shown[0], QStringLiteral("listing text"));
+  EXPECT_EQ(listing.shown[1], QString());
+  EXPECT_EQ(boxes.calls.size(), 1u);
+}
+
+TEST_F(Module1Test, IsfileIsTrueOnlyForAnExistingNonDirectory) {
+  attributes.values["/d"] = 16;
+  attributes.values["/f"] = 32;
+  attributes.values["/ro"] = 33;      // read-only and archive bits play no part
+  attributes.values["/dirro"] = 17;   // a read-only folder is still a folder
+  EXPECT_TRUE(module1.isfile("/f"));
+  EXPECT_TRUE(module1.isfile("/ro"));
+  EXPECT_FALSE(module1.isfile("/d"));
+  EXPECT_FALSE(module1.isfile("/dirro"));
+  EXPECT_FALSE(module1.isfile("/missing"));
+  attributes.queried.clear();
+  EXPECT_FALSE(module1.isfile(""));
+  EXPECT_FALSE(module1.isfile("/data/*.lzh"));
+  EXPECT_FALSE(module1.isfile("/data/a?.lzh"));
+  EXPECT_TRUE(attributes.queried.isEmpty()) << "wildcards and the empty text need no query";
+}
+
+}  // namespace

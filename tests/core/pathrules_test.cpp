@@ -1,0 +1,102 @@
+#include "core/pathrules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using core::addbslash;
+using core::dirpart;
+using core::lowertext;
+using core::lzhname;
+using core::withoutextension;
+
+struct Case {
+  const char16_t* input;
+  const char16_t* expected;
+  char16_t separator;
+};
+
+QString q(const char16_t* text) { return QString::fromUtf16(text); }
+
+TEST(PathRules, DirpartKeepsEverythingUpToTheLastSeparator) {
+  const Case cases[] = {
+      {u"C:\\Data\\Memo.LZH", u"C:\\Data\\", u'\\'},
+      {u"C:\\Memo.lzh", u"C:\\", u'\\'},
+      {u"Memo.lzh", u"", u'\\'},
+      {u"C:\\Data\\", u"C:\\Data\\", u'\\'},
+      {u"C:/Data/Memo.lzh", u"", u'\\'},  // the other character is an ordinary one
+      {u"C:\\100%\\a", u"C:\\100%\\", u'\\'},
+      {u"/home/u/Data/Memo.LZH", u"/home/u/Data/", u'/'},
+      {u"/a.lzh", u"/", u'/'},
+      {u"a\\b.lzh", u"", u'/'},
+      {u"", u"", u'/'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dirpart(q(c.input), c.separator), q(c.expected)) << q(c.input).toStdString();
+}
+
+TEST(PathRules, AddbslashAppendsOneSeparatorOnlyWhenMissing) {
+  const Case cases[] = {
+      {u"D:\\Out", u"D:\\Out\\", u'\\'},
+      {u"D:\\Out\\", u"D:\\Out\\", u'\\'},
+      {u"", u"\\", u'\\'},
+      {u"D:/Out/", u"D:/Out/\\", u'\\'},
+      {u"D:\\Out\\\\", u"D:\\Out\\\\", u'\\'},
+      {u"/home/u/out", u"/home/u/out/", u'/'},
+      {u"/home/u/out/", u"/home/u/out/", u'/'},
+      {u"/home/u/out ", u"/home/u/out /", u'/'},
+      {u"", u"/", u'/'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(addbslash(q(c.input), c.separator), q(c.expected)) << q(c.input).toStdString();
+}
+
+TEST(PathRules, LzhnameReplacesTheExtensionOfTheLastComponent) {
+  const Case cases[] = {
+      {u"C:\\Data\\Memo.TXT", u"c:\\data\\memo.lzh", u'\\'},
+      {u"C:\\Data\\Arc.LZH", u"c:\\data\\arc.lzh", u'\\'},
+      {u"C:\\Data\\Photo.jpeg", u"c:\\data\\photo.lzh", u'\\'},
+      {u"C:\\Data\\main.c", u"c:\\data\\main.lzh", u'\\'},
+      {u"C:\\Data\\README", u"c:\\data\\readme.lzh", u'\\'},
+      {u"C:\\My.Dir\\README", u"c:\\my.dir\\readme.lzh", u'\\'},
+      {u"abc", u"abc.lzh", u'\\'},
+      {u"/home/u/Memo.TXT", u"/home/u/memo.lzh", u'/'},
+      {u"/home/u/README", u"/home/u/readme.lzh", u'/'},
+      {u"/home/u/.config/Notes", u"/home/u/.config/notes.lzh", u'/'},
+      {u"/home/u/.bashrc", u"/home/u/.bashrc.lzh", u'/'},
+      {u"/home/u/a.tar.gz", u"/home/u/a.tar.lzh", u'/'},
+      {u"a", u"a.lzh", u'/'},
+      {u"", u".lzh", u'/'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lzhname(q(c.input), c.separator), q(c.expected)) << q(c.input).toStdString();
+}
+
+TEST(PathRules, WithoutextensionCutsOnlyTheLastComponentsExtension) {
+  const Case cases[] = {
+      {u"C:\\Work\\Report.txt", u"C:\\Work\\Report", u'\\'},
+      {u"C:\\My.Dir\\a.txt", u"C:\\My.Dir\\a", u'\\'},
+      {u"C:\\Work\\Data", u"C:\\Work\\Data", u'\\'},
+      {u".hidden", u".hidden", u'\\'},
+      {u"/home/u/My.Dir/a.txt", u"/home/u/My.Dir/a", u'/'},
+      {u"/home/u/Report.txt", u"/home/u/Report", u'/'},
+      {u"/home/u/Data", u"/home/u/Data", u'/'},
+      {u"/home/u/.bashrc", u"/home/u/.bashrc", u'/'},
+      {u"/home/u/v1.2/", u"/home/u/v1.2/", u'/'},
+      {u"/a.txt /b.txt", u"/a.txt /b", u'/'},
+      {u"", u"", u'/'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withoutextension(q(c.input), c.separator), q(c.expected)) << q(c.input).toStdString();
+}
+
+TEST(PathRules, LowertextMapsEachCharacterToExactlyOne) {
+  const Case cases[] = {
+      {u"C:\\DATA\\MEMO.TXT", u"c:\\data\\memo.txt", 0},
+      {u"already lower", u"already lower", 0},
+      {u"", u"", 0},
+      {u"ＡＢＣ ΑΒΓ АБВ Ä", u"ａｂｃ αβγ абв ä", 0},
+      {u"圧縮ﾌｧｲﾙ.LZH", u"圧縮ﾌｧｲﾙ.lzh", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lowertext(q(c.input)), q(c.expected)) << q(c.input).toStdString();
+  // Full Unicode case mapping turns U+0130 into two characters; here it stays one.
+  EXPECT_EQ(lowertext(q(u"\u0130X")).size(), 2);
+}
+
+}  // namespace
