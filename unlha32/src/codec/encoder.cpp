@@ -1,12 +1,275 @@
-// Placeholder: reports that nothing shrank, so the writer stores every member.
+// The -lh5-/-lh6-/-lh7- compressor's driver: streams a member through in
+// fixed-size segments, codes them on worker threads, and joins their bits.
+//
+// Each segment is copied behind the last dictionary's worth of the bytes
+// before it, so its matches reach back exactly as far as in a one-piece
+// encoding: the stream stays a single LHA stream and loses only the block
+// boundary that each segment end forces. The segmentation does not depend
+// on the number of threads, so the output is the same for any thread count.
+//
+// Memory is a ring of 2 x threads segments (history, data, coded bits) and
+// one match finder per thread, whatever the input's size. The caller's
+// Source and Sink are used from the calling thread only: reading, the
+// CRC-16 and writing happen here, the workers only code.
 #include "codec/encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "codec/bit_writer.h"
+#include "codec/segment_encoder.h"
 
 namespace lha {
 
-EncodeResult encodeLh(int, Source&, Sink&, uint64_t) {
-  EncodeResult result;
-  result.shrank = false;
-  return result;
+namespace {
+
+// TEMPORARY until the format library's CRC-16 lands.
+uint16_t crc16Update(uint16_t crc, const uint8_t* p, size_t n) {
+  static const auto table = [] {
+    std::array<uint16_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) {
+      uint16_t c = static_cast<uint16_t>(i);
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ table[(crc ^ p[i]) & 0xFF];
+  return crc;
+}
+
+constexpr unsigned kDefaultThreads = 2;
+constexpr size_t kSinkChunk = size_t{1} << 20;
+
+// Small enough that a file of a few hundred KiB keeps two threads busy,
+// large enough that the forced block end and the history each segment
+// re-reads stay in the noise.
+uint32_t segmentBytes(unsigned dictionaryBits) {
+  return dictionaryBits <= 13 ? uint32_t{64} << 10 : uint32_t{128} << 10;
+}
+
+struct Segment {
+  std::vector<uint8_t> buf;  // history, data, MatchFinder::kPadding zero bytes
+  uint32_t start = 0;        // where the data begins (= history length)
+  uint32_t end = 0;          // where it ends
+  BitWriter out;
+  uint64_t bits = 0;         // coded length; out is padded to whole bytes
+  bool ready = false;
+};
+
+void codeSegment(SegmentEncoder& encoder, Segment& s) {
+  s.out.clear();
+  encoder.encode(s.buf.data(), s.start, s.end, s.out);
+  s.bits = s.out.bitCount();
+  s.out.alignToByte();
+}
+
+// Worker threads that code submitted segments, each with its own encoder.
+class SegmentPool {
+ public:
+  SegmentPool(unsigned threads, unsigned dictionaryBits, const ParseTuning& tuning) {
+    for (unsigned i = 0; i < threads; ++i)
+      workers_.emplace_back([this, dictionaryBits, tuning] { run(dictionaryBits, tuning); });
+  }
+
+  ~SegmentPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (auto& w : workers_) w.join();
+  }
+
+  void submit(Segment& s) {
+    {
+      std::lock_guard lock(mutex_);
+      s.ready = false;
+      queue_.push_back(&s);
+    }
+    work_.notify_one();
+  }
+
+  // Blocks until `s` is coded; rethrows what a worker threw.
+  void wait(Segment& s) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return s.ready || error_; });
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  void run(unsigned dictionaryBits, ParseTuning tuning) {
+    std::unique_ptr<SegmentEncoder> encoder;
+    for (;;) {
+      Segment* s;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        s = queue_.front();
+        queue_.pop_front();
+      }
+      try {
+        if (!encoder) encoder = std::make_unique<SegmentEncoder>(dictionaryBits, tuning);
+        codeSegment(*encoder, *s);
+        std::lock_guard lock(mutex_);
+        s->ready = true;
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        error_ = std::current_exception();
+      }
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<Segment*> queue_;
+  bool stop_ = false;
+  std::exception_ptr error_;
+  std::vector<std::thread> workers_;
+};
+
+class StreamEncoder {
+ public:
+  StreamEncoder(unsigned dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads)
+      : dictionaryBits_(dictionaryBits),
+        tuning_(defaultTuning(dictionaryBits)),
+        history_(uint32_t{1} << dictionaryBits),
+        segmentBytes_(segmentBytes(dictionaryBits)),
+        threads_(threads),
+        in_(in),
+        out_(out),
+        giveUpAt_(giveUpAt),
+        ring_(threads > 1 ? 2 * threads : 1) {}
+
+  EncodeResult run() {
+    size_t next = 0;
+    size_t oldest = 0;  // first segment read but not yet written
+    const Segment* prev = nullptr;
+    for (;; ++next) {
+      Segment& s = ring_[next % ring_.size()];
+      if (oldest < next && &s == &ring_[oldest % ring_.size()]) {
+        // The ring is full: the oldest segment must be written before its
+        // slot takes new data.
+        if (!finishSegment(s)) return gaveUp();
+        ++oldest;
+      }
+      if (!fill(s, prev)) break;
+      prev = &s;
+      if (ring_.size() == 1) {
+        code(s);
+        if (!finishSegment(s)) return gaveUp();
+        ++oldest;
+      } else if (next == 0) {
+        // Held back: if the input ends here, it is coded on this thread
+        // and no worker is started.
+      } else {
+        if (!pool_) {
+          pool_ = std::make_unique<SegmentPool>(threads_, dictionaryBits_, tuning_);
+          pool_->submit(ring_[0]);
+        }
+        pool_->submit(s);
+      }
+    }
+    if (next == 1 && ring_.size() > 1) code(ring_[0]);
+    for (; oldest < next; ++oldest)
+      if (!finishSegment(ring_[oldest % ring_.size()])) return gaveUp();
+
+    stream_.alignToByte();
+    if (written_ + stream_.size() >= giveUpAt_) return gaveUp();
+    drain();
+    result_.packedSize = written_;
+    result_.crc = crc_;
+    return result_;
+  }
+
+ private:
+  // Reads the next segment's data behind the last dictionary of the
+  // previous one. False when the input has ended.
+  bool fill(Segment& s, const Segment* prev) {
+    const uint32_t history = prev ? std::min(history_, prev->end) : 0;
+    if (s.buf.empty()) s.buf.resize(size_t{history_} + segmentBytes_ + MatchFinder::kPadding);
+    if (history != 0) std::memmove(s.buf.data(), prev->buf.data() + prev->end - history, history);
+    uint8_t* data = s.buf.data() + history;
+    size_t got = 0;
+    while (got < segmentBytes_) {
+      const size_t n = in_.read(data + got, segmentBytes_ - got);
+      if (n == 0) break;
+      got += n;
+    }
+    std::memset(data + got, 0, MatchFinder::kPadding);
+    crc_ = crc16Update(crc_, data, got);
+    result_.originalSize += got;
+    s.start = history;
+    s.end = history + static_cast<uint32_t>(got);
+    return got != 0;
+  }
+
+  void code(Segment& s) {
+    if (!localEncoder_) localEncoder_ = std::make_unique<SegmentEncoder>(dictionaryBits_, tuning_);
+    codeSegment(*localEncoder_, s);
+    s.ready = true;
+  }
+
+  // Waits for a segment's bits and appends them to the stream. False once
+  // the packed size reaches giveUpAt.
+  bool finishSegment(Segment& s) {
+    if (pool_) pool_->wait(s);
+    stream_.appendBits(s.out.data(), s.bits);
+    if (written_ + (stream_.bitCount() + 7) / 8 >= giveUpAt_) return false;
+    if (stream_.size() >= kSinkChunk) drain();
+    return true;
+  }
+
+  void drain() {
+    stream_.drain([&](const uint8_t* data, size_t size) {
+      if (size != 0) out_.write(data, size);
+      written_ += size;
+    });
+  }
+
+  EncodeResult gaveUp() {
+    result_.packedSize = written_;
+    result_.crc = crc_;
+    result_.shrank = false;
+    return result_;
+  }
+
+  const unsigned dictionaryBits_;
+  const ParseTuning tuning_;
+  const uint32_t history_;
+  const uint32_t segmentBytes_;
+  const unsigned threads_;
+  Source& in_;
+  Sink& out_;
+  const uint64_t giveUpAt_;
+  std::vector<Segment> ring_;
+  // Destroyed before ring_ (declared after it): stops the workers first.
+  std::unique_ptr<SegmentPool> pool_;
+  std::unique_ptr<SegmentEncoder> localEncoder_;
+  BitWriter stream_;
+  uint64_t written_ = 0;
+  uint16_t crc_ = 0;
+  EncodeResult result_;
+};
+
+}  // namespace
+
+EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads) {
+  if (dictionaryBits != 12 && dictionaryBits != 13 && dictionaryBits != 15 && dictionaryBits != 16)
+    throw std::invalid_argument("encodeLh: unsupported dictionary size");
+  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultThreads);
+  return StreamEncoder(static_cast<unsigned>(dictionaryBits), in, out, giveUpAt, threads).run();
 }
 
 }  // namespace lha

@@ -13,12 +13,20 @@ struct EncodeResult {
   uint64_t packedSize = 0;
   uint16_t crc = 0;          // CRC-16 of the original data
   bool shrank = true;        // false: encoding stopped once the output reached
-                             // the input's size; the caller stores it as -lh0-
+                             // giveUpAt; the caller stores it as -lh0-, and
+                             // originalSize and crc cover only what was read
 };
 
-// Compresses `in` into `out`. dictionaryBits: 13 (-lh5-), 15 (-lh6-),
-// 16 (-lh7-). Stops early, with shrank = false, when the packed output would
-// reach `giveUpAt` bytes (pass the file's size; UINT64_MAX for never).
-EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt);
+// Compresses `in` into `out`. dictionaryBits: 12 (-lh4-), 13 (-lh5-),
+// 15 (-lh6-), 16 (-lh7-). Stops early, with shrank = false, when the packed
+// output would reach `giveUpAt` bytes (pass the file's size; UINT64_MAX for
+// never); what was written to `out` by then is to be discarded.
+//
+// Memory stays bounded (a few MiB) whatever the input's size. Inputs larger
+// than one segment (64 KiB for -lh5-, 128 KiB otherwise) are coded on
+// `threads` worker threads (0: the default, up to two); `in` and `out` are
+// only used from the calling thread, and the output does not depend on the
+// thread count. Calls on different threads are independent.
+EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads = 0);
 
 }  // namespace lha

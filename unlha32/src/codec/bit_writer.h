@@ -1,0 +1,109 @@
+// A most-significant-bit-first bit writer into a growable byte buffer.
+//
+// Bits gather in a 64-bit register and leave it 32 at a time, so the hot
+// put() is a shift, an or and one predictable branch. Room is reserved once
+// per block (reserveBits) rather than checked per code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace lha {
+
+class BitWriter {
+ public:
+  // Makes sure `bits` more bits fit before the next reserveBits().
+  void reserveBits(uint64_t bits) {
+    const size_t need = pos_ + static_cast<size_t>(bits / 8) + 16;
+    if (need > buf_.size()) buf_.resize(need + need / 2);
+  }
+
+  // Appends the low `count` bits of `value` (count <= 32; the bits of value
+  // above `count` must be zero).
+  void put(uint32_t value, unsigned count) {
+    // Before the call fewer than 32 bits are pending, so at most 63 are
+    // pending after the shift: nothing still unwritten falls off the top.
+    acc_ = (acc_ << count) | value;
+    fill_ += count;
+    if (fill_ >= 32) {
+      fill_ -= 32;
+      store32(static_cast<uint32_t>(acc_ >> fill_));
+    }
+  }
+
+  // Appends `bits` bits that another writer produced (its bytes, most
+  // significant bit first); used to join separately coded stretches of one
+  // stream, which need not end on a byte boundary.
+  void appendBits(const uint8_t* data, uint64_t bits) {
+    reserveBits(bits);
+    if (fill_ % 8 == 0) {
+      // Byte aligned: flush the pending whole bytes and copy.
+      flushWholeBytes();
+      const size_t bytes = static_cast<size_t>(bits / 8);
+      std::memcpy(buf_.data() + pos_, data, bytes);
+      pos_ += bytes;
+      data += bytes;
+      bits %= 8;
+    } else {
+      for (; bits >= 32; bits -= 32, data += 4)
+        put(static_cast<uint32_t>(data[0]) << 24 | data[1] << 16 | data[2] << 8 | data[3], 32);
+      for (; bits >= 8; bits -= 8) put(*data++, 8);
+    }
+    if (bits > 0) put(static_cast<uint32_t>(*data >> (8 - bits)), static_cast<unsigned>(bits));
+  }
+
+  // Bits written so far.
+  uint64_t bitCount() const { return static_cast<uint64_t>(pos_) * 8 + fill_; }
+
+  // Pads with zero bits to a byte boundary and writes out what is pending.
+  void alignToByte() {
+    if (fill_ % 8 != 0) put(0, 8 - fill_ % 8);
+    flushWholeBytes();
+  }
+
+  // The finished bytes; after alignToByte() that is everything.
+  const uint8_t* data() const { return buf_.data(); }
+  size_t size() const { return pos_; }
+
+  // Hands every finished byte to `take(const uint8_t*, size_t)` and drops
+  // it; the at most 7 bits still pending stay in the register.
+  template <class Take>
+  void drain(Take&& take) {
+    reserveBits(32);
+    flushWholeBytes();
+    take(buf_.data(), pos_);
+    pos_ = 0;
+  }
+
+  void clear() {
+    pos_ = 0;
+    acc_ = 0;
+    fill_ = 0;
+  }
+
+ private:
+  void store32(uint32_t v) {
+    uint8_t* p = buf_.data() + pos_;
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+    pos_ += 4;
+  }
+
+  void flushWholeBytes() {
+    while (fill_ >= 8) {
+      fill_ -= 8;
+      buf_[pos_++] = static_cast<uint8_t>(acc_ >> fill_);
+    }
+  }
+
+  std::vector<uint8_t> buf_;
+  size_t pos_ = 0;
+  uint64_t acc_ = 0;
+  unsigned fill_ = 0;
+};
+
+}  // namespace lha

@@ -1,0 +1,35 @@
+// Writes one static-Huffman block (-lh4- to -lh7-) from the parser's codes.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/bit_writer.h"
+#include "codec/lh_constants.h"
+
+namespace lha {
+
+// One code of a block: a literal/length symbol in the low 9 bits and, for a
+// match, its distance minus one above them.
+using LzCode = uint32_t;
+
+constexpr LzCode literalCode(uint8_t byte) { return byte; }
+constexpr LzCode matchCode(unsigned length, uint32_t distance) {
+  return lh::lengthSymbol(length) | (distance - 1) << 9;
+}
+constexpr unsigned codeSymbol(LzCode c) { return c & 0x1FF; }
+constexpr uint32_t codeDistanceValue(LzCode c) { return c >> 9; }
+
+// The codes of one block with the frequencies of their symbols, gathered
+// while parsing.
+struct BlockCodes {
+  const LzCode* codes;
+  unsigned count;                 // 1..65535
+  const uint32_t* symbolFreq;     // lh::kNC entries
+  const uint32_t* positionFreq;   // lh::kMaxNP entries
+};
+
+// Appends the block: its count, the three tables (each in its cheapest
+// form) and the codes.
+void writeBlock(const lh::PositionTable& table, const BlockCodes& block, BitWriter& out);
+
+}  // namespace lha
