@@ -3,14 +3,19 @@
 #include <iconv.h>
 
 #include <cerrno>
-
 #include <vector>
 
 namespace platform {
 
-QString decodeCp932(const QByteArray& bytes) {
+QString decodeCp932(const QByteArray& bytes, bool* ok) {
+  if (ok != nullptr) *ok = true;
+  // glibc's CP932 is Microsoft's table: 5C is the backslash and 7E the tilde,
+  // as Windows reads them, not the yen sign and overline of plain Shift-JIS.
   iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return QString::fromLatin1(bytes);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (ok != nullptr) *ok = false;
+    return QString::fromLatin1(bytes);
+  }
   QByteArray utf8;
   std::vector<char> out(4096);
   char* in = const_cast<char*>(bytes.constData());
@@ -21,10 +26,12 @@ QString decodeCp932(const QByteArray& bytes) {
     const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     utf8.append(out.data(), static_cast<qsizetype>(out.size() - outLeft));
     if (done == static_cast<size_t>(-1) && errno != E2BIG) {
-      // An invalid or incomplete sequence: mark it and go on with the next byte.
+      // An invalid or incomplete sequence: mark it and go on with the next
+      // byte, so that an ASCII byte behind a stray lead byte survives.
       utf8.append("\xEF\xBF\xBD");
       ++in;
       --inLeft;
+      if (ok != nullptr) *ok = false;
     }
   }
   iconv_close(cd);

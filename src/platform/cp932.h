@@ -1,4 +1,5 @@
-// Code page 932 (Shift-JIS) to Unicode, through the C library's iconv.
+// Code page 932 (Shift-JIS, as Windows has it) to Unicode, through the C
+// library's iconv.
 #pragma once
 
 #include <QByteArray>
@@ -6,7 +7,8 @@
 
 namespace platform {
 
-// Bytes without a form in code page 932 become U+FFFD.
-QString decodeCp932(const QByteArray& bytes);
+// Bytes without a form in code page 932 become U+FFFD, one for each byte that
+// starts no character; `ok`, when given, tells whether every byte decoded.
+QString decodeCp932(const QByteArray& bytes, bool* ok = nullptr);
 
 }  // namespace platform
