@@ -1,0 +1,22 @@
+// The decoders behind decodeMember(), one per method family. Each decodes
+// exactly `originalSize` bytes and returns their CRC-16 (see decoder.h).
+#pragma once
+
+#include <cstdint>
+
+#include "archive/stream.h"
+
+namespace lha {
+
+// -lh4- .. -lh7-: positionSymbols is NP (14, 14, 16, 17), positionBits PBIT.
+uint16_t decodeStaticHuffman(unsigned positionSymbols, unsigned positionBits, Source& packed,
+                             uint64_t originalSize, Sink& out);
+// -lh1-.
+uint16_t decodeAdaptiveHuffman(Source& packed, uint64_t originalSize, Sink& out);
+// -lzs- and -lz5-.
+uint16_t decodeLzs(Source& packed, uint64_t originalSize, Sink& out);
+uint16_t decodeLz5(Source& packed, uint64_t originalSize, Sink& out);
+// -lh0-, -lz4-.
+uint16_t decodeStored(Source& packed, uint64_t originalSize, Sink& out);
+
+}  // namespace lha

@@ -1,0 +1,111 @@
+// Decoding table of a canonical Huffman code (as the static-Huffman methods
+// send them: shorter codes first, within a length in symbol order, lengths at
+// most 16).
+//
+// Two levels: the next kRootBits bits index the root table; an entry holds the
+// symbol and its code length. Codes longer than kRootBits send their root
+// entry to a subtable indexed by the following bits. A lookup is therefore one
+// load for nearly every symbol and two for the rest, and never a loop.
+//
+// Entry layout (32 bits):
+//   bits 0-4   bits to consume (0-16; 0 for a one-symbol code)
+//   bit 6      subtable link (root) or invalid (any level): the slow path
+//   bit 7      invalid: no code of the stream has this bit pattern
+//   bits 8-11  index width of the linked subtable
+//   bits 16-31 symbol, or the subtable's offset
+//
+// Safety: build() refuses an oversubscribed set of lengths (a Kraft sum above
+// one); an incomplete set is accepted, and reaching one of its unused bit
+// patterns is Error(Corrupt) rather than a wrong symbol.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "archive/safety_check.h"
+#include "codec/bit_reader.h"
+
+namespace lha {
+
+inline constexpr unsigned kMaxHuffmanLength = 16;
+
+template <unsigned kRootBits, unsigned kSymbols>
+class HuffmanTable {
+ public:
+  // Every symbol costs 0 bits and is `symbol`.
+  void setSingle(unsigned symbol) {
+    const uint32_t e = static_cast<uint32_t>(symbol) << 16;
+    for (auto& entry : entries_) entry = e;
+  }
+
+  // lengths[i]: code length of symbol i, 0 = not used.
+  void build(const uint8_t* lengths, unsigned count) {
+    unsigned perLength[kMaxHuffmanLength + 1] = {};
+    for (unsigned i = 0; i < count; ++i) perLength[lengths[i]]++;
+    perLength[0] = 0;
+    uint32_t kraft = 0;
+    unsigned maxLength = 0;
+    for (unsigned l = 1; l <= kMaxHuffmanLength; ++l) {
+      kraft += perLength[l] << (kMaxHuffmanLength - l);
+      if (perLength[l]) maxLength = l;
+    }
+    SAFETY_CHECK(kraft <= (1u << kMaxHuffmanLength), Corrupt, "oversubscribed Huffman code");
+
+    uint32_t nextCode[kMaxHuffmanLength + 2];
+    uint32_t code = 0;
+    for (unsigned l = 1; l <= kMaxHuffmanLength; ++l) {
+      code = (code + perLength[l - 1]) << 1;
+      nextCode[l] = code;
+    }
+
+    for (unsigned i = 0; i < (1u << kRootBits); ++i) entries_[i] = kSlow | kInvalid;
+    const unsigned subBits = maxLength > kRootBits ? maxLength - kRootBits : 0;
+    unsigned nextSubtable = 1u << kRootBits;
+
+    for (unsigned symbol = 0; symbol < count; ++symbol) {
+      const unsigned l = lengths[symbol];
+      if (l == 0) continue;
+      const uint32_t c = nextCode[l]++;
+      if (l <= kRootBits) {
+        const unsigned shift = kRootBits - l;
+        const uint32_t e = (static_cast<uint32_t>(symbol) << 16) | l;
+        for (uint32_t k = 0; k < (1u << shift); ++k) entries_[(c << shift) + k] = e;
+        continue;
+      }
+      const unsigned extra = l - kRootBits;
+      const uint32_t prefix = c >> extra;
+      if (entries_[prefix] & kInvalid) {
+        // The Kraft check bounds the number of long-code prefixes by the
+        // number of symbols, which the storage is sized for.
+        for (uint32_t k = 0; k < (1u << subBits); ++k) entries_[nextSubtable + k] = kSlow | kInvalid;
+        entries_[prefix] = (static_cast<uint32_t>(nextSubtable) << 16) | (subBits << 8) | kSlow;
+        nextSubtable += 1u << subBits;
+      }
+      const uint32_t base = entries_[prefix] >> 16;
+      const unsigned shift = subBits - extra;
+      const uint32_t low = c & ((1u << extra) - 1);
+      const uint32_t e = (static_cast<uint32_t>(symbol) << 16) | extra;
+      for (uint32_t k = 0; k < (1u << shift); ++k) entries_[base + (low << shift) + k] = e;
+    }
+  }
+
+  // Decodes one symbol; the caller has refilled the reader (16 bits needed).
+  inline unsigned decode(BitReader& bits) const {
+    uint32_t e = entries_[bits.peek(kRootBits)];
+    if (e & kSlow) [[unlikely]] {
+      SAFETY_CHECK(!(e & kInvalid), Corrupt, "bit pattern outside the Huffman code");
+      bits.consume(kRootBits);
+      e = entries_[(e >> 16) + (((e >> 8) & 0xF) ? bits.peek((e >> 8) & 0xF) : 0)];
+      SAFETY_CHECK(!(e & kSlow), Corrupt, "bit pattern outside the Huffman code");
+    }
+    bits.consume(e & 0x1F);
+    return e >> 16;
+  }
+
+ private:
+  static constexpr uint32_t kSlow = 1u << 6;
+  static constexpr uint32_t kInvalid = 1u << 7;
+  std::array<uint32_t, (1u << kRootBits) + kSymbols * (1u << (kMaxHuffmanLength - kRootBits))> entries_{};
+};
+
+}  // namespace lha

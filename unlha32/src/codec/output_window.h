@@ -1,0 +1,74 @@
+// The output buffer of the LZ decoders: the window of past bytes that matches
+// copy from, followed by room for a large block of new output.
+//
+//   [ history (H bytes) | new output (up to kBlock bytes) | slack ]
+//
+// Decoders write at `out` without bounds checks per byte: a step writes at
+// most kMaxStep bytes (a match of 256 plus 8-byte overcopy), and the caller
+// flushes before `out` passes blockEnd(). A flush hands the new bytes to the
+// sink in one write (and into the CRC), then moves the last H bytes to the
+// front, so a match source is always out - distance, never wrapped.
+//
+// The history starts as H bytes of `fill`, which is what matches reaching
+// before the first byte see.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "archive/stream.h"
+#include "format/crc16.h"
+
+namespace lha {
+
+class OutputWindow {
+ public:
+  static constexpr size_t kBlock = 256 * 1024;
+  static constexpr size_t kMaxStep = 256 + 64;
+
+  // history: the largest distance matches may reach back.
+  OutputWindow(size_t history, uint8_t fill, uint64_t total, Sink& sink)
+      : history_(history),
+        storage_(new uint8_t[history + kBlock + kMaxStep + 64]),
+        remaining_(total),
+        sink_(sink) {
+    std::memset(storage_.get(), fill, history_);
+    out = start();
+  }
+
+  uint8_t* start() { return storage_.get() + history_; }
+  // Where the current block ends: before the block or at the member's end.
+  uint8_t* blockEnd() { return start() + static_cast<size_t>(std::min<uint64_t>(kBlock, remaining_)); }
+  uint8_t* lowest() { return storage_.get(); }
+  // Bytes still to produce after the ones written since the last flush.
+  uint64_t remainingAfter(const uint8_t* p) { return remaining_ - std::min<uint64_t>(remaining_, p - start()); }
+  bool done() const { return remaining_ == 0; }
+
+  // Passes the bytes written since the last flush (at most what is still due)
+  // to the sink and slides the window.
+  void flush() {
+    const size_t produced = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(out - start()), remaining_));
+    if (produced) {
+      crc_ = crc16Update(crc_, start(), produced);
+      sink_.write(start(), produced);
+    }
+    remaining_ -= produced;
+    std::memmove(storage_.get(), out - history_, history_);
+    out = start();
+  }
+
+  uint16_t crc() const { return crc_; }
+
+  uint8_t* out;
+
+ private:
+  size_t history_;
+  std::unique_ptr<uint8_t[]> storage_;
+  uint64_t remaining_;
+  uint16_t crc_ = 0;
+  Sink& sink_;
+};
+
+}  // namespace lha

@@ -1,0 +1,161 @@
+// -lh4-, -lh5-, -lh6-, -lh7-: LZ77 with static Huffman blocks.
+//
+// A block is a 16-bit count of codes, the three code-length tables, then that
+// many codes: a literal/length symbol c < 256 is a byte; otherwise a match of
+// c - 253 bytes whose distance follows as a position symbol p and p - 1 plain
+// bits (d = 2^(p-1) + bits; p = 0 and 1 stand for themselves), copying from
+// d + 1 bytes back.
+//
+// Why it is fast: two-level table lookups (huffman_table.h), one bit-reader
+// refill per code, matches copied in wide steps straight inside the output
+// window (output_window.h), output handed on in 256 KiB blocks.
+//
+// Why it is safe: every count and length of the tables passes SAFETY_CHECK;
+// distances cannot reach past the window, because the largest position symbol
+// gives exactly the window's size; every code produces output, and a block of
+// no codes is refused, so decoding ends after at most originalSize bytes; an
+// input that runs out is noticed at the next block or flush.
+#include <memory>
+
+#include "archive/safety_check.h"
+#include "codec/bit_reader.h"
+#include "codec/decoders.h"
+#include "codec/huffman_table.h"
+#include "codec/match_copy.h"
+#include "codec/output_window.h"
+
+namespace lha {
+namespace {
+
+constexpr unsigned kNC = 510;       // 256 literals, lengths 3..256
+constexpr unsigned kCBit = 9;
+constexpr unsigned kNT = 19;        // code-length code: 0..2 zero runs, 3..18 lengths 1..16
+constexpr unsigned kTBit = 5;
+constexpr unsigned kTSpecial = 3;   // after this many temporary lengths, a 2-bit zero run
+constexpr unsigned kMaxNP = 17;
+constexpr unsigned kMinMatch = 3;
+
+class StaticHuffmanDecoder {
+ public:
+  StaticHuffmanDecoder(unsigned np, unsigned pbit, Source& packed, uint64_t originalSize, Sink& sink)
+      : np_(np), pbit_(pbit), bits_(packed), window_(size_t{1} << (np - 1), ' ', originalSize, sink) {}
+
+  uint16_t run() {
+    while (!window_.done()) {
+      decodeBlockOfOutput();
+      SAFETY_CHECK(!bits_.overrun(), Truncated, "packed data ends early");
+      window_.flush();
+    }
+    return window_.crc();
+  }
+
+ private:
+  // Decodes until the window's output block is full or the member complete.
+  void decodeBlockOfOutput() {
+    uint8_t* out = window_.out;
+    uint8_t* const stop = window_.blockEnd();
+    while (out < stop) {
+      if (codesLeft_ == 0) [[unlikely]] readBlockHeader();
+      --codesLeft_;
+      bits_.refill();
+      const unsigned c = literalLength_.decode(bits_);
+      if (c < 256) {
+        *out++ = static_cast<uint8_t>(c);
+        continue;
+      }
+      const unsigned length = c - 256 + kMinMatch;
+      const unsigned p = position_.decode(bits_);
+      size_t distance = p;
+      if (p >= 2) distance = (size_t{1} << (p - 1)) + bits_.take(p - 1);
+      copyMatch(out, distance + 1, length);
+      out += length;
+    }
+    window_.out = out;
+  }
+
+  void readBlockHeader() {
+    SAFETY_CHECK(!bits_.overrun(), Truncated, "packed data ends early");
+    codesLeft_ = bits_.read(16);
+    SAFETY_CHECK(codesLeft_ > 0, Corrupt, "block of no codes");
+    readLengthTable(temporary_, kNT, kTBit, kTSpecial);
+    readLiteralLengthTable();
+    readLengthTable(position_, np_, pbit_, 0);
+  }
+
+  // The temporary and the position table: 3-bit lengths, 7 continued in unary.
+  template <typename Table>
+  void readLengthTable(Table& table, unsigned symbols, unsigned countBits, unsigned special) {
+    const unsigned n = bits_.read(countBits);
+    if (n == 0) {
+      const unsigned only = bits_.read(countBits);
+      SAFETY_CHECK(only < symbols, Corrupt, "one-symbol table names no symbol");
+      table.setSingle(only);
+      return;
+    }
+    SAFETY_CHECK(n <= symbols, Corrupt, "code-length table too long");
+    uint8_t lengths[kNT] = {};
+    unsigned i = 0;
+    while (i < n) {
+      bits_.refill();
+      unsigned length = bits_.take(3);
+      if (length == 7) {
+        while (bits_.take(1)) {
+          ++length;
+          SAFETY_CHECK(length <= kMaxHuffmanLength, Corrupt, "code length over 16");
+          bits_.refill();
+        }
+      }
+      lengths[i++] = static_cast<uint8_t>(length);
+      if (i == special) {
+        const unsigned zeros = bits_.read(2);
+        SAFETY_CHECK(i + zeros <= symbols, Corrupt, "zero run past the table");
+        i += zeros;
+      }
+    }
+    table.build(lengths, symbols);
+  }
+
+  void readLiteralLengthTable() {
+    const unsigned n = bits_.read(kCBit);
+    if (n == 0) {
+      const unsigned only = bits_.read(kCBit);
+      SAFETY_CHECK(only < kNC, Corrupt, "one-symbol table names no symbol");
+      literalLength_.setSingle(only);
+      return;
+    }
+    SAFETY_CHECK(n <= kNC, Corrupt, "literal/length table too long");
+    uint8_t lengths[kNC] = {};
+    unsigned i = 0;
+    while (i < n) {
+      bits_.refill();
+      const unsigned c = temporary_.decode(bits_);
+      if (c > 2) {
+        lengths[i++] = static_cast<uint8_t>(c - 2);
+        continue;
+      }
+      const unsigned zeros = c == 0 ? 1 : c == 1 ? bits_.take(4) + 3 : bits_.take(kCBit) + 20;
+      SAFETY_CHECK(i + zeros <= kNC, Corrupt, "zero run past the table");
+      i += zeros;
+    }
+    literalLength_.build(lengths, kNC);
+  }
+
+  const unsigned np_;
+  const unsigned pbit_;
+  BitReader bits_;
+  OutputWindow window_;
+  unsigned codesLeft_ = 0;
+  HuffmanTable<12, kNC> literalLength_;
+  HuffmanTable<8, kMaxNP> position_;
+  HuffmanTable<8, kNT> temporary_;
+};
+
+}  // namespace
+
+uint16_t decodeStaticHuffman(unsigned positionSymbols, unsigned positionBits, Source& packed,
+                             uint64_t originalSize, Sink& out) {
+  auto decoder = std::make_unique<StaticHuffmanDecoder>(positionSymbols, positionBits, packed, originalSize, out);
+  return decoder->run();
+}
+
+}  // namespace lha
