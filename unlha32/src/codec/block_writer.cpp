@@ -7,10 +7,14 @@
 //   C  the literal/length code (NC symbols), its lengths in T's code;
 //   P  the position code (NP symbols), its lengths written directly.
 // T and P lengths share one form: 3 bits, where 7 goes on in unary (each 1
-// adds one, a 0 ends it). A table whose code has a single symbol is written
-// as a count of 0 and that symbol, and its codes then take no bits at all:
-// a one-symbol "code" with length 1 would not be complete, which decoders
-// may refuse.
+// adds one, a 0 ends it).
+//
+// A code with a single symbol cannot be complete. The format has a form for
+// it (a count of 0, then the symbol; its codes take no bits), but not every
+// decoder reads it for the T and C tables (libarchive's fails), so there a
+// lone symbol gets an unused partner and both codes are 1 bit long; that
+// only happens in tiny blocks. The P table keeps the count-0 form, which
+// every decoder reads.
 #include "codec/block_writer.h"
 
 #include <algorithm>
@@ -28,6 +32,14 @@ unsigned firstUsed(const uint32_t* freq, unsigned n) {
   for (unsigned s = 0; s < n; ++s)
     if (freq[s] != 0) return s;
   return 0;
+}
+
+// Code lengths for a T or C table: a lone symbol is paired with a second one.
+void buildPairedLengths(const uint32_t* freq, unsigned n, uint8_t* lengths) {
+  if (buildCodeLengths(freq, n, kMaxCodeLength, lengths) >= 2) return;
+  const unsigned lone = firstUsed(freq, n);
+  lengths[lone] = 1;
+  lengths[lone == 0 ? 1 : 0] = 1;
 }
 
 unsigned trimmedCount(const uint8_t* lengths, unsigned n) {
@@ -102,7 +114,7 @@ void writeBlock(const lh::PositionTable& table, const BlockCodes& block, BitWrit
   uint8_t pLen[lh::kMaxNP];
   uint16_t pCode[lh::kMaxNP];
 
-  const unsigned cUsed = buildCodeLengths(block.symbolFreq, lh::kNC, kMaxCodeLength, cLen);
+  buildPairedLengths(block.symbolFreq, lh::kNC, cLen);
   const unsigned pUsed = buildCodeLengths(block.positionFreq, table.np, kMaxCodeLength, pLen);
   assignCanonicalCodes(cLen, lh::kNC, cCode);
   assignCanonicalCodes(pLen, table.np, pCode);
@@ -112,33 +124,21 @@ void writeBlock(const lh::PositionTable& table, const BlockCodes& block, BitWrit
   out.reserveBits(static_cast<uint64_t>(block.count) * 48 + 16384);
   out.put(block.count, 16);
 
-  if (cUsed <= 1) {
-    out.put(0, lh::kTBit);
-    out.put(0, lh::kTBit);
-    out.put(0, lh::kCBit);
-    out.put(firstUsed(block.symbolFreq, lh::kNC), lh::kCBit);
-  } else {
-    const unsigned cCount = trimmedCount(cLen, lh::kNC);
-    TItem items[lh::kNC];
-    uint32_t tFreq[lh::kNT] = {};
-    const unsigned itemCount = lengthsToTItems(cLen, cCount, items, tFreq);
-    uint8_t tLen[lh::kNT];
-    uint16_t tCode[lh::kNT];
-    const unsigned tUsed = buildCodeLengths(tFreq, lh::kNT, kMaxCodeLength, tLen);
-    assignCanonicalCodes(tLen, lh::kNT, tCode);
-    if (tUsed <= 1) {
-      out.put(0, lh::kTBit);
-      out.put(firstUsed(tFreq, lh::kNT), lh::kTBit);
-    } else {
-      writeSmallTable(tLen, lh::kNT, lh::kTBit, lh::kTSpecial, out);
-    }
-    out.put(cCount, lh::kCBit);
-    for (unsigned i = 0; i < itemCount; ++i) {
-      const TItem& item = items[i];
-      out.put(tCode[item.symbol], tLen[item.symbol]);
-      if (item.symbol == 1) out.put(item.extra, 4);
-      else if (item.symbol == 2) out.put(item.extra, lh::kCBit);
-    }
+  const unsigned cCount = trimmedCount(cLen, lh::kNC);
+  TItem items[lh::kNC];
+  uint32_t tFreq[lh::kNT] = {};
+  const unsigned itemCount = lengthsToTItems(cLen, cCount, items, tFreq);
+  uint8_t tLen[lh::kNT];
+  uint16_t tCode[lh::kNT];
+  buildPairedLengths(tFreq, lh::kNT, tLen);
+  assignCanonicalCodes(tLen, lh::kNT, tCode);
+  writeSmallTable(tLen, lh::kNT, lh::kTBit, lh::kTSpecial, out);
+  out.put(cCount, lh::kCBit);
+  for (unsigned i = 0; i < itemCount; ++i) {
+    const TItem& item = items[i];
+    out.put(tCode[item.symbol], tLen[item.symbol]);
+    if (item.symbol == 1) out.put(item.extra, 4);
+    else if (item.symbol == 2) out.put(item.extra, lh::kCBit);
   }
 
   if (pUsed <= 1) {

@@ -1,0 +1,43 @@
+// The independent LHA tools that tests check our archives against: Debian's
+// lhasa ("lha"), 7-Zip ("7zz") and libarchive's bsdtar. Each is run as a
+// separate process; tests skip an oracle that is not installed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ToolRun {
+  int status = -1;   // exit status; -1 when the tool could not run or was killed
+  std::string out;   // standard output
+  std::string err;   // standard error
+};
+
+// Runs argv[0] (searched in PATH) with the arguments, in `workdir` when given,
+// with the C.UTF-8 locale. Standard input is empty.
+ToolRun runTool(const std::vector<std::string>& argv, const std::filesystem::path& workdir = {});
+
+// True when `name` is an executable in PATH.
+bool haveTool(const std::string& name);
+
+enum class Oracle { Lhasa, SevenZip, Bsdtar };
+inline constexpr Oracle kAllOracles[] = {Oracle::Lhasa, Oracle::SevenZip, Oracle::Bsdtar};
+
+const char* oracleName(Oracle oracle);  // the program's name: "lha", "7zz", "bsdtar"
+bool haveOracle(Oracle oracle);
+
+// Lists the archive; the tool's own format, for looking up names in.
+ToolRun oracleList(Oracle oracle, const std::filesystem::path& archive);
+// Extracts every member, with paths, into `dir` (which must exist).
+ToolRun oracleExtract(Oracle oracle, const std::filesystem::path& archive, const std::filesystem::path& dir);
+// Writes one member's data, named as stored, to standard output.
+ToolRun oraclePrint(Oracle oracle, const std::filesystem::path& archive, const std::string& member);
+
+// A one-member archive at header level 0 around an already packed stream,
+// for checking the compressor on its own.
+std::string level0Archive(const std::string& method, const std::string& name, const std::string& packed,
+                          uint32_t originalSize, uint16_t crc);
+
+}  // namespace testsupport
