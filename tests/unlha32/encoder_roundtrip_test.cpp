@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/stream.h"
+#include "codec/decoder.h"
 #include "codec/encoder.h"
-#include "unlha/memory_streams.h"
+#include "format/crc16.h"
 #include "unlha/oracles.h"
 #include "unlha/scratch_dir.h"
 
@@ -74,14 +76,23 @@ std::string bigMixedInput(size_t n) {
   return s;
 }
 
-uint16_t crc16(const std::string& s) {
-  uint16_t crc = 0;
-  for (unsigned char c : s) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-  }
-  return crc;
-}
+// Hands out at most `chunk` bytes per read, as pipes and files may.
+class ChunkedSource : public lha::Source {
+ public:
+  ChunkedSource(const std::string& bytes, size_t chunk) : inner_(bytes), chunk_(chunk) {}
+  size_t read(uint8_t* data, size_t capacity) override { return inner_.read(data, std::min(capacity, chunk_)); }
+  void rewind() override { inner_.rewind(); }
+
+ private:
+  lha::MemorySource inner_;
+  size_t chunk_;
+};
+
+class StringSink : public lha::Sink {
+ public:
+  void write(const uint8_t* data, size_t size) override { bytes.append(reinterpret_cast<const char*>(data), size); }
+  std::string bytes;
+};
 
 struct Encoded {
   lha::EncodeResult result;
@@ -90,21 +101,27 @@ struct Encoded {
 
 Encoded encode(int bits, const std::string& input, uint64_t giveUpAt = UINT64_MAX, unsigned threads = 0,
                size_t readChunk = SIZE_MAX) {
-  testsupport::StringSource source(input, readChunk);
-  testsupport::StringSink sink;
+  ChunkedSource source(input, readChunk);
+  StringSink sink;
   Encoded e;
   e.result = lha::encodeLh(bits, source, sink, giveUpAt, threads);
   e.packed = std::move(sink.bytes);
   return e;
 }
 
-// Wraps the stream in a one-member archive and has every installed oracle
-// decode it.
-void expectOraclesDecode(const Method& method, const std::string& input, const Encoded& e) {
+// Our own decoder and every installed oracle (given the stream wrapped in a
+// one-member archive) decode it to the input.
+void expectDecodes(const Method& method, const std::string& input, const Encoded& e) {
   ASSERT_TRUE(e.result.shrank);
   EXPECT_EQ(e.result.originalSize, input.size());
   EXPECT_EQ(e.result.packedSize, e.packed.size());
-  EXPECT_EQ(e.result.crc, crc16(input));
+  EXPECT_EQ(e.result.crc, lha::crc16(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
+  {
+    lha::MemorySource packed(e.packed);
+    StringSink decoded;
+    EXPECT_EQ(lha::decodeMember(method.name, packed, input.size(), decoded), e.result.crc);
+    EXPECT_TRUE(decoded.bytes == input) << "our decoder gave " << decoded.bytes.size() << " bytes";
+  }
   testsupport::ScratchDir dir;
   const auto archive = dir / "t.lzh";
   testsupport::writeFile(archive, testsupport::level0Archive(method.name, "data.bin", e.packed,
@@ -151,17 +168,17 @@ std::vector<Input> inputs() {
   return in;
 }
 
-TEST(EncoderRoundTrip, OraclesDecodeEveryMethod) {
+TEST(EncoderRoundTrip, DecodersReadEveryMethod) {
   const auto all = inputs();
   for (const Method& method : kMethods) {
     for (const Input& input : all) {
       SCOPED_TRACE(std::string(method.name) + " " + input.name);
-      expectOraclesDecode(method, input.bytes, encode(method.bits, input.bytes));
+      expectDecodes(method, input.bytes, encode(method.bits, input.bytes));
     }
   }
 }
 
-TEST(EncoderRoundTrip, OraclesDecodeTheBenchmarkCorpus) {
+TEST(EncoderRoundTrip, DecodersReadTheBenchmarkCorpus) {
   const std::filesystem::path corpus = PEXRA_BENCH_CORPUS_DIR;
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no benchmark corpus at " << corpus;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
@@ -171,7 +188,7 @@ TEST(EncoderRoundTrip, OraclesDecodeTheBenchmarkCorpus) {
       const Encoded e = encode(method.bits, input);
       if (entry.path().extension() == ".jpeg") continue;  // may not shrink: covered below
       EXPECT_LT(e.packed.size(), input.size());
-      expectOraclesDecode(method, input, e);
+      expectDecodes(method, input, e);
     }
   }
 }

@@ -14,7 +14,6 @@
 #include "codec/encoder.h"
 
 #include <algorithm>
-#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -27,25 +26,11 @@
 
 #include "codec/bit_writer.h"
 #include "codec/segment_encoder.h"
+#include "format/crc16.h"
 
 namespace lha {
 
 namespace {
-
-// TEMPORARY until the format library's CRC-16 lands.
-uint16_t crc16Update(uint16_t crc, const uint8_t* p, size_t n) {
-  static const auto table = [] {
-    std::array<uint16_t, 256> t{};
-    for (unsigned i = 0; i < 256; ++i) {
-      uint16_t c = static_cast<uint16_t>(i);
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xA001 : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ table[(crc ^ p[i]) & 0xFF];
-  return crc;
-}
 
 constexpr unsigned kDefaultThreads = 2;
 constexpr size_t kSinkChunk = size_t{1} << 20;
