@@ -1,5 +1,6 @@
 #include "ui/forms.h"
 
+#include "ui/frmhelp.h"
 #include "ui/frmpexra.h"
 #include "ui/frmver.h"
 #include "ui/frmview.h"
@@ -24,6 +25,15 @@ frmview& Forms::view() {
 frmver& Forms::ver() {
   if (!ver_) ver_ = std::make_unique<frmver>();
   return *ver_;
+}
+
+frmhelp& Forms::help() {
+  if (!help_) help_ = std::make_unique<frmhelp>(*this);
+  return *help_;
+}
+
+void Forms::discardhelp() {
+  if (help_) help_.release()->deleteLater();
 }
 
 void Forms::showListing(const QString& text) { view().showListing(text); }

@@ -10,6 +10,7 @@
 
 namespace ui {
 
+class frmhelp;
 class frmpexra;
 class frmview;
 class frmver;
@@ -34,6 +35,11 @@ class Forms : public core::ListingWindow {
   frmpexra& main();
   frmview& view();
   frmver& ver();
+  // The help window, created anew after the title bar's close button
+  // discarded it.
+  frmhelp& help();
+  // Lets go of the help window; it is deleted once its close event is done.
+  void discardhelp();
 
   core::Module1& module1() { return module1_; }
   const Services& services() const { return services_; }
@@ -47,6 +53,7 @@ class Forms : public core::ListingWindow {
   std::unique_ptr<frmpexra> main_;
   std::unique_ptr<frmview> view_;
   std::unique_ptr<frmver> ver_;
+  std::unique_ptr<frmhelp> help_;
 };
 
 }  // namespace ui
