@@ -33,27 +33,6 @@ class BitWriter {
     }
   }
 
-  // Appends `bits` bits that another writer produced (its bytes, most
-  // significant bit first); used to join separately coded stretches of one
-  // stream, which need not end on a byte boundary.
-  void appendBits(const uint8_t* data, uint64_t bits) {
-    reserveBits(bits);
-    if (fill_ % 8 == 0) {
-      // Byte aligned: flush the pending whole bytes and copy.
-      flushWholeBytes();
-      const size_t bytes = static_cast<size_t>(bits / 8);
-      std::memcpy(buf_.data() + pos_, data, bytes);
-      pos_ += bytes;
-      data += bytes;
-      bits %= 8;
-    } else {
-      for (; bits >= 32; bits -= 32, data += 4)
-        put(static_cast<uint32_t>(data[0]) << 24 | data[1] << 16 | data[2] << 8 | data[3], 32);
-      for (; bits >= 8; bits -= 8) put(*data++, 8);
-    }
-    if (bits > 0) put(static_cast<uint32_t>(*data >> (8 - bits)), static_cast<unsigned>(bits));
-  }
-
   // Bits written so far.
   uint64_t bitCount() const { return static_cast<uint64_t>(pos_) * 8 + fill_; }
 

@@ -108,21 +108,29 @@ unsigned lengthsToTItems(const uint8_t* lengths, unsigned n, TItem* items, uint3
 
 }  // namespace
 
-void writeBlock(const lh::PositionTable& table, const BlockCodes& block, BitWriter& out) {
+void writeBlock(const lh::PositionTable& table, const LzCode* codes, unsigned count, BitWriter& out) {
+  uint32_t symbolFreq[lh::kNC] = {};
+  uint32_t positionFreq[lh::kMaxNP] = {};
+  for (unsigned i = 0; i < count; ++i) {
+    const unsigned symbol = codeSymbol(codes[i]);
+    ++symbolFreq[symbol];
+    if (symbol >= lh::kNumLiterals) ++positionFreq[lh::positionSymbol(codeDistanceValue(codes[i]))];
+  }
+
   uint8_t cLen[lh::kNC];
   uint16_t cCode[lh::kNC];
   uint8_t pLen[lh::kMaxNP];
   uint16_t pCode[lh::kMaxNP];
 
-  buildPairedLengths(block.symbolFreq, lh::kNC, cLen);
-  const unsigned pUsed = buildCodeLengths(block.positionFreq, table.np, kMaxCodeLength, pLen);
+  buildPairedLengths(symbolFreq, lh::kNC, cLen);
+  const unsigned pUsed = buildCodeLengths(positionFreq, table.np, kMaxCodeLength, pLen);
   assignCanonicalCodes(cLen, lh::kNC, cCode);
   assignCanonicalCodes(pLen, table.np, pCode);
 
   // Worst case per code: 16 bits of symbol, 16 of position, 16 extra; the
   // tables stay well below 16 Kibit.
-  out.reserveBits(static_cast<uint64_t>(block.count) * 48 + 16384);
-  out.put(block.count, 16);
+  out.reserveBits(static_cast<uint64_t>(count) * 48 + 16384);
+  out.put(count, 16);
 
   const unsigned cCount = trimmedCount(cLen, lh::kNC);
   TItem items[lh::kNC];
@@ -143,13 +151,13 @@ void writeBlock(const lh::PositionTable& table, const BlockCodes& block, BitWrit
 
   if (pUsed <= 1) {
     out.put(0, table.pbit);
-    out.put(firstUsed(block.positionFreq, table.np), table.pbit);
+    out.put(firstUsed(positionFreq, table.np), table.pbit);
   } else {
     writeSmallTable(pLen, table.np, table.pbit, 0, out);
   }
 
-  for (unsigned i = 0; i < block.count; ++i) {
-    const LzCode code = block.codes[i];
+  for (unsigned i = 0; i < count; ++i) {
+    const LzCode code = codes[i];
     const unsigned symbol = codeSymbol(code);
     if (symbol < lh::kNumLiterals) {
       out.put(cCode[symbol], cLen[symbol]);

@@ -19,17 +19,8 @@ constexpr LzCode matchCode(unsigned length, uint32_t distance) {
 constexpr unsigned codeSymbol(LzCode c) { return c & 0x1FF; }
 constexpr uint32_t codeDistanceValue(LzCode c) { return c >> 9; }
 
-// The codes of one block with the frequencies of their symbols, gathered
-// while parsing.
-struct BlockCodes {
-  const LzCode* codes;
-  unsigned count;                 // 1..65535
-  const uint32_t* symbolFreq;     // lh::kNC entries
-  const uint32_t* positionFreq;   // lh::kMaxNP entries
-};
-
-// Appends the block: its count, the three tables (each in its cheapest
-// form) and the codes.
-void writeBlock(const lh::PositionTable& table, const BlockCodes& block, BitWriter& out);
+// Appends one block holding codes[0, count) (1 <= count <= 65535): its
+// count, the three tables, and the codes.
+void writeBlock(const lh::PositionTable& table, const LzCode* codes, unsigned count, BitWriter& out);
 
 }  // namespace lha

@@ -1,16 +1,18 @@
 // The -lh5-/-lh6-/-lh7- compressor's driver: streams a member through in
-// fixed-size segments, codes them on worker threads, and joins their bits.
+// fixed-size segments, parses them into LZ codes on worker threads, and
+// groups the codes into static-Huffman blocks here, in order.
 //
 // Each segment is copied behind the last dictionary's worth of the bytes
 // before it, so its matches reach back exactly as far as in a one-piece
-// encoding: the stream stays a single LHA stream and loses only the block
-// boundary that each segment end forces. The segmentation does not depend
-// on the number of threads, so the output is the same for any thread count.
+// parse, and since blocks are formed over the joined codes, block ends fall
+// where they would anyway: the segmentation costs only the few matches that
+// would have run across a join. It does not depend on the number of
+// threads, so neither does the output.
 //
-// Memory is a ring of 2 x threads segments (history, data, coded bits) and
-// one match finder per thread, whatever the input's size. The caller's
-// Source and Sink are used from the calling thread only: reading, the
-// CRC-16 and writing happen here, the workers only code.
+// Memory is a ring of 2 x threads segments (history, data, codes) and one
+// parser per thread, whatever the input's size. The caller's Source and Sink
+// are used from the calling thread only: reading, the CRC-16, block coding
+// and writing happen here; the workers only parse.
 #include "codec/encoder.h"
 
 #include <algorithm>
@@ -25,7 +27,8 @@
 #include <vector>
 
 #include "codec/bit_writer.h"
-#include "codec/segment_encoder.h"
+#include "codec/lz_parser.h"
+#include "codec/match_finder.h"
 #include "format/crc16.h"
 
 namespace lha {
@@ -34,10 +37,13 @@ namespace {
 
 constexpr unsigned kDefaultThreads = 2;
 constexpr size_t kSinkChunk = size_t{1} << 20;
+// Codes per block: the most the count field allows. Larger blocks spend
+// less on tables, and the corpus of typical files gains nothing from
+// shorter ones.
+constexpr unsigned kBlockCodes = lh::kMaxBlockCodes;
 
-// Small enough that a file of a few hundred KiB keeps two threads busy,
-// large enough that the forced block end and the history each segment
-// re-reads stay in the noise.
+// Small enough that a file of a hundred KiB keeps two threads busy, large
+// enough that the history each segment re-reads stays in the noise.
 uint32_t segmentBytes(unsigned dictionaryBits) {
   return dictionaryBits <= 13 ? uint32_t{64} << 10 : uint32_t{128} << 10;
 }
@@ -46,24 +52,20 @@ struct Segment {
   std::vector<uint8_t> buf;  // history, data, MatchFinder::kPadding zero bytes
   uint32_t start = 0;        // where the data begins (= history length)
   uint32_t end = 0;          // where it ends
-  BitWriter out;
-  uint64_t bits = 0;         // coded length; out is padded to whole bytes
+  std::vector<LzCode> codes;
   bool ready = false;
 };
 
-void codeSegment(SegmentEncoder& encoder, Segment& s) {
-  s.out.clear();
-  encoder.encode(s.buf.data(), s.start, s.end, s.out);
-  s.bits = s.out.bitCount();
-  s.out.alignToByte();
+void parseSegment(LzParser& parser, Segment& s) {
+  s.codes.clear();
+  parser.parse(s.buf.data(), s.start, s.end, s.codes);
 }
 
-// Worker threads that code submitted segments, each with its own encoder.
+// Worker threads that parse submitted segments, each with its own parser.
 class SegmentPool {
  public:
-  SegmentPool(unsigned threads, unsigned dictionaryBits, const ParseTuning& tuning) {
-    for (unsigned i = 0; i < threads; ++i)
-      workers_.emplace_back([this, dictionaryBits, tuning] { run(dictionaryBits, tuning); });
+  SegmentPool(unsigned threads, unsigned dictionaryBits) {
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this, dictionaryBits] { run(dictionaryBits); });
   }
 
   ~SegmentPool() {
@@ -92,8 +94,8 @@ class SegmentPool {
   }
 
  private:
-  void run(unsigned dictionaryBits, ParseTuning tuning) {
-    std::unique_ptr<SegmentEncoder> encoder;
+  void run(unsigned dictionaryBits) {
+    std::unique_ptr<LzParser> parser;
     for (;;) {
       Segment* s;
       {
@@ -104,8 +106,8 @@ class SegmentPool {
         queue_.pop_front();
       }
       try {
-        if (!encoder) encoder = std::make_unique<SegmentEncoder>(dictionaryBits, tuning);
-        codeSegment(*encoder, *s);
+        if (!parser) parser = makeParser(dictionaryBits);
+        parseSegment(*parser, *s);
         std::lock_guard lock(mutex_);
         s->ready = true;
       } catch (...) {
@@ -128,14 +130,16 @@ class StreamEncoder {
  public:
   StreamEncoder(unsigned dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads)
       : dictionaryBits_(dictionaryBits),
-        tuning_(defaultTuning(dictionaryBits)),
+        table_(lh::positionTable(dictionaryBits)),
         history_(uint32_t{1} << dictionaryBits),
         segmentBytes_(segmentBytes(dictionaryBits)),
         threads_(threads),
         in_(in),
         out_(out),
         giveUpAt_(giveUpAt),
-        ring_(threads > 1 ? 2 * threads : 1) {}
+        ring_(threads > 1 ? 2 * threads : 1) {
+    pending_.reserve(kBlockCodes);
+  }
 
   EncodeResult run() {
     size_t next = 0;
@@ -160,7 +164,7 @@ class StreamEncoder {
         // and no worker is started.
       } else {
         if (!pool_) {
-          pool_ = std::make_unique<SegmentPool>(threads_, dictionaryBits_, tuning_);
+          pool_ = std::make_unique<SegmentPool>(threads_, dictionaryBits_);
           pool_->submit(ring_[0]);
         }
         pool_->submit(s);
@@ -170,6 +174,10 @@ class StreamEncoder {
     for (; oldest < next; ++oldest)
       if (!finishSegment(ring_[oldest % ring_.size()])) return gaveUp();
 
+    if (!pending_.empty()) {
+      writeBlock(table_, pending_.data(), static_cast<unsigned>(pending_.size()), stream_);
+      pending_.clear();
+    }
     stream_.alignToByte();
     if (written_ + stream_.size() >= giveUpAt_) return gaveUp();
     drain();
@@ -201,18 +209,29 @@ class StreamEncoder {
   }
 
   void code(Segment& s) {
-    if (!localEncoder_) localEncoder_ = std::make_unique<SegmentEncoder>(dictionaryBits_, tuning_);
-    codeSegment(*localEncoder_, s);
+    if (!localParser_) localParser_ = makeParser(dictionaryBits_);
+    parseSegment(*localParser_, s);
     s.ready = true;
   }
 
-  // Waits for a segment's bits and appends them to the stream. False once
-  // the packed size reaches giveUpAt.
+  // Waits for a segment's codes and adds them to the blocks, writing each
+  // block that fills up. False once the packed size reaches giveUpAt.
   bool finishSegment(Segment& s) {
     if (pool_) pool_->wait(s);
-    stream_.appendBits(s.out.data(), s.bits);
-    if (written_ + (stream_.bitCount() + 7) / 8 >= giveUpAt_) return false;
-    if (stream_.size() >= kSinkChunk) drain();
+    const LzCode* codes = s.codes.data();
+    size_t left = s.codes.size();
+    while (left != 0) {
+      const size_t n = std::min(left, kBlockCodes - pending_.size());
+      pending_.insert(pending_.end(), codes, codes + n);
+      codes += n;
+      left -= n;
+      if (pending_.size() == kBlockCodes) {
+        writeBlock(table_, pending_.data(), kBlockCodes, stream_);
+        pending_.clear();
+        if (written_ + (stream_.bitCount() + 7) / 8 >= giveUpAt_) return false;
+        if (stream_.size() >= kSinkChunk) drain();
+      }
+    }
     return true;
   }
 
@@ -231,7 +250,7 @@ class StreamEncoder {
   }
 
   const unsigned dictionaryBits_;
-  const ParseTuning tuning_;
+  const lh::PositionTable table_;
   const uint32_t history_;
   const uint32_t segmentBytes_;
   const unsigned threads_;
@@ -241,7 +260,8 @@ class StreamEncoder {
   std::vector<Segment> ring_;
   // Destroyed before ring_ (declared after it): stops the workers first.
   std::unique_ptr<SegmentPool> pool_;
-  std::unique_ptr<SegmentEncoder> localEncoder_;
+  std::unique_ptr<LzParser> localParser_;
+  std::vector<LzCode> pending_;  // codes of the block being gathered
   BitWriter stream_;
   uint64_t written_ = 0;
   uint16_t crc_ = 0;

@@ -1,0 +1,30 @@
+// The LZ77 stage of the compressor: turns a stretch of input into literal
+// and match codes, to be grouped into static-Huffman blocks afterwards.
+//
+// The stretch lies in a flat buffer behind up to one dictionary of the bytes
+// that precede it in the stream. Matches may reach into that history, so
+// stretches parsed independently (in parallel) join into one stream that
+// loses nothing at the joins.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "codec/block_writer.h"
+
+namespace lha {
+
+class LzParser {
+ public:
+  virtual ~LzParser() = default;
+  // Appends the codes of data[start, end) to `out`. data[0, start) is the
+  // history (at most one dictionary); MatchFinder::kPadding readable bytes
+  // must follow data[end - 1].
+  virtual void parse(const uint8_t* data, uint32_t start, uint32_t end, std::vector<LzCode>& out) = 0;
+};
+
+// The parser of a method (dictionaryBits 12, 13, 15 or 16), tuned for it.
+std::unique_ptr<LzParser> makeParser(unsigned dictionaryBits);
+
+}  // namespace lha
