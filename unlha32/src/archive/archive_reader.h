@@ -1,14 +1,19 @@
 // Reads an archive member by member, in bounded memory.
 //
 // Usage:
-//   ArchiveReader reader(fd_or_path);
+//   ArchiveReader reader(path);
 //   Member m;
 //   while (reader.next(m)) { if (wanted) reader.extract(sink); }
 //
 // next() skips whatever of the current member's data was not consumed.
 // Every error is an lha::Error whose message names the member and the cause.
+//
+// Concurrency: a reader is used by one thread at a time. To work on members in
+// parallel, open one reader per thread; a reader opened at a member's
+// headerOffset (as an earlier listing reported it) starts right there.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,19 +26,26 @@ class ArchiveReader {
  public:
   // Opens the file; finds the first header (also behind a self-extracting
   // program). Throws Error(Io) when the file cannot be opened, Error(Corrupt)
-  // when it holds no archive.
+  // when it holds no archive. An empty file, or one holding only the end
+  // marker, is an archive without members.
   explicit ArchiveReader(const std::string& path);
+  // Opens the file with the next header expected at `headerOffset` (a
+  // Member::headerOffset of the same archive).
+  ArchiveReader(const std::string& path, uint64_t headerOffset);
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
 
   // Reads the next header into `member`. Returns false at the end marker or
-  // the plain end of the file.
+  // the plain end of the file. Throws Error(Corrupt) for a header that makes
+  // no sense and Error(Truncated) for one, or a member's data, cut off by the
+  // end of the file; reading cannot go on after that.
   bool next(Member& member);
 
   // Decodes the current member's data into `sink` and checks its CRC-16.
-  // Throws Error(UnknownMethod) for a method we cannot decode (the caller may
-  // go on with next()), Error(Crc), Error(Corrupt), Error(Truncated).
+  // Directories and links have no data. Throws Error(UnknownMethod) for a
+  // method we cannot decode (the caller may go on with next()), Error(Crc),
+  // Error(Corrupt), Error(Truncated).
   void extract(Sink& sink);
 
   // Copies the current member's packed data as it stands.

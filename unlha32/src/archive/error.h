@@ -14,6 +14,7 @@ enum class ErrorKind {
   Truncated,      // the input ended inside a header or a member's data
   Crc,            // data decoded completely but its CRC-16 differs
   UnknownMethod,  // a member's method is not one we can decode
+  Unsupported,    // a request the format cannot hold (a long name at level 0, 4 GiB at level 0)
 };
 
 class Error : public std::runtime_error {

@@ -75,16 +75,18 @@ uint16_t decodeLz5(Source& packed, uint64_t originalSize, Sink& sink) {
   OutputWindow window(kRing, ' ', originalSize, sink);
 
   // 13 copies of each byte value, the values ascending, the values
-  // descending, 128 zeros, then blanks up to the writing position.
+  // descending, 128 zeros, then blanks up to the writing position; the 18
+  // bytes from there to the ring's end are zeros.
   std::array<uint8_t, kRing> ring;
-  ring.fill(' ');
+  ring.fill(0);
   size_t at = 0;
   for (unsigned v = 0; v < 256; ++v)
     for (int k = 0; k < 13; ++k) ring[at++] = static_cast<uint8_t>(v);
   for (unsigned v = 0; v < 256; ++v) ring[at++] = static_cast<uint8_t>(v);
   for (unsigned v = 0; v < 256; ++v) ring[at++] = static_cast<uint8_t>(255 - v);
-  for (int k = 0; k < 128; ++k) ring[at++] = 0;
+  at += 128;
   size_t position = kRing - 18;
+  while (at < position) ring[at++] = ' ';
   loadRing(window, ring, position);
 
   unsigned flags = 0;

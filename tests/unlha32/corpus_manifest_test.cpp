@@ -1,0 +1,124 @@
+// Every member of the archives other tools made comes out with the path, kind,
+// size and SHA-256 (or link target) that MANIFEST.tsv lists.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archive/archive_reader.h"
+#include "archive/error.h"
+#include "unlha/sha256.h"
+
+namespace {
+
+const std::filesystem::path kCorpus = PEXRA_CORPUS_DIR;
+constexpr const char* kHugeArchive = "morphos_lha_2717/h2_huge.lzh";
+
+struct Row {
+  std::string path, kind, size, digest;
+};
+
+std::map<std::string, std::vector<Row>> readManifest() {
+  std::map<std::string, std::vector<Row>> rows;
+  std::ifstream in(kCorpus / "MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);  // column names
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string archive;
+    Row r;
+    std::getline(fields, archive, '\t');
+    std::getline(fields, r.path, '\t');
+    std::getline(fields, r.kind, '\t');
+    std::getline(fields, r.size, '\t');
+    std::getline(fields, r.digest, '\t');
+    rows[archive].push_back(r);
+  }
+  return rows;
+}
+
+// What our reader makes of one archive, in the manifest's terms.
+std::map<std::string, Row> readArchive(const std::filesystem::path& file) {
+  std::map<std::string, Row> found;
+  lha::ArchiveReader reader(file.string());
+  lha::Member m;
+  while (reader.next(m)) {
+    Row r{m.path, "-", "-", "-"};
+    if (m.kind == lha::MemberKind::Directory) {
+      r.kind = "dir";
+    } else if (m.kind == lha::MemberKind::Symlink) {
+      r.kind = "link";
+      r.digest = m.linkTarget;
+    } else {
+      testsupport::Sha256Sink sink;
+      reader.extract(sink);
+      r.kind = "file";
+      r.size = std::to_string(sink.size());
+      r.digest = sink.hex();
+    }
+    // Folders that a member's path implies are made by extraction too.
+    for (size_t slash = m.path.find('/'); slash != std::string::npos; slash = m.path.find('/', slash + 1))
+      found.emplace(m.path.substr(0, slash), Row{m.path.substr(0, slash), "dir", "-", "-"});
+    found[m.path] = r;
+  }
+  return found;
+}
+
+class CorpusManifest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kCorpus / "MANIFEST.tsv")) GTEST_SKIP() << "corpus not found at " << kCorpus;
+  }
+};
+
+TEST_F(CorpusManifest, EveryListedMemberComesOutAsListed) {
+  for (const auto& [archive, rows] : readManifest()) {
+    if (archive == kHugeArchive) continue;
+    SCOPED_TRACE(archive);
+    std::map<std::string, Row> found;
+    try {
+      found = readArchive(kCorpus / archive);
+    } catch (const lha::Error& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    std::set<std::string> listed;
+    for (const Row& row : rows) {
+      listed.insert(row.path);
+      auto it = found.find(row.path);
+      if (it == found.end()) {
+        ADD_FAILURE() << "missing " << row.path;
+        continue;
+      }
+      EXPECT_EQ(it->second.kind, row.kind) << row.path;
+      EXPECT_EQ(it->second.size, row.size) << row.path;
+      EXPECT_EQ(it->second.digest, row.digest) << row.path;
+    }
+    for (const auto& [path, row] : found) EXPECT_TRUE(listed.count(path)) << "not listed: " << path;
+  }
+}
+
+TEST_F(CorpusManifest, HugeMemberStreamsToItsDigest) {
+#ifdef PEXRA_SANITIZED
+  GTEST_SKIP() << "4.4 GiB of output is too slow under the sanitizers";
+#endif
+  const auto rows = readManifest();
+  const Row& row = rows.at(kHugeArchive).at(0);
+  lha::ArchiveReader reader((kCorpus / kHugeArchive).string());
+  lha::Member m;
+  ASSERT_TRUE(reader.next(m));
+  EXPECT_EQ(m.path, row.path);
+  EXPECT_EQ(std::to_string(m.originalSize), row.size);
+  testsupport::Sha256Sink sink;
+  reader.extract(sink);
+  EXPECT_EQ(std::to_string(sink.size()), row.size);
+  EXPECT_EQ(sink.hex(), row.digest);
+  EXPECT_FALSE(reader.next(m));
+}
+
+}  // namespace

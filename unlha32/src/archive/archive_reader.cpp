@@ -1,0 +1,170 @@
+// ArchiveReader: walks the headers with pread, hands a member's packed bytes
+// to its decoder through a bounded source, and checks the CRC.
+//
+// Memory is bounded whatever the archive says: a header is at most
+// kMaxHeaderSize, packed data streams through the decoder's fixed buffers, and
+// no size field is used for an allocation.
+#include "archive/archive_reader.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "archive/error.h"
+#include "archive/file_handle.h"
+#include "archive/safety_check.h"
+#include "codec/decoder.h"
+#include "format/header.h"
+
+namespace lha {
+namespace {
+
+// Exactly one member's packed bytes, read straight into the caller's buffer.
+class PackedSource final : public Source {
+ public:
+  PackedSource(const FileHandle& file, uint64_t offset, uint64_t size) : file_(file), next_(offset), left_(size) {}
+  size_t read(uint8_t* data, size_t capacity) override {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity, left_));
+    if (want == 0) return 0;
+    const size_t got = file_.readAt(next_, data, want);
+    SAFETY_CHECK(got > 0, Truncated, "packed data runs past the end of the archive");
+    next_ += got;
+    left_ -= got;
+    return got;
+  }
+  void rewind() override { throw Error(ErrorKind::Io, "packed data cannot be rewound"); }
+
+ private:
+  const FileHandle& file_;
+  uint64_t next_;
+  uint64_t left_;
+};
+
+std::string describe(const Member& m) { return "'" + m.path + "'"; }
+
+// Finds the first header: at offset 0, or behind a self-extracting program
+// (the first place where "-l??-" at offset 2 starts a header that parses).
+std::optional<uint64_t> findFirstHeader(const FileHandle& file, const ReadAt& read) {
+  uint8_t head[22];
+  const size_t got = file.readAt(0, head, sizeof head);
+  if (got == 0 || head[0] == 0) return 0;
+  if (looksLikeHeader(head, got)) return 0;
+  constexpr size_t kChunk = 64 * 1024;
+  std::vector<uint8_t> buffer(kChunk + 32);
+  for (uint64_t base = 0;; base += kChunk) {
+    const size_t n = file.readAt(base, buffer.data(), buffer.size());
+    if (n < 22) return std::nullopt;
+    for (size_t i = 0; i + 22 <= n && i < kChunk; ++i) {
+      if (buffer[i + 2] != '-' || !looksLikeHeader(&buffer[i], n - i)) continue;
+      try {
+        if (parseHeader(read, base + i)) return base + i;
+      } catch (const Error&) {
+        // Not a header after all; scan on.
+      }
+    }
+    if (n < buffer.size()) return std::nullopt;
+  }
+}
+
+}  // namespace
+
+struct ArchiveReader::Impl {
+  FileHandle file;
+  ReadAt read;
+  uint64_t nextHeader = 0;
+  uint64_t fileSize = 0;
+  std::optional<Member> current;
+  bool ended = false;
+
+  explicit Impl(const std::string& path) : file(path, O_RDONLY) {
+    read = [this](uint64_t offset, uint8_t* data, size_t size) { return file.readAt(offset, data, size); };
+    fileSize = file.size();
+  }
+
+  [[noreturn]] void rethrow(const Error& e, const std::string& where) const {
+    throw Error(e.kind(), file.path() + ": " + where + ": " + e.what());
+  }
+};
+
+ArchiveReader::ArchiveReader(const std::string& path) : impl_(std::make_unique<Impl>(path)) {
+  const auto first = findFirstHeader(impl_->file, impl_->read);
+  if (!first) throw Error(ErrorKind::Corrupt, path + ": no LHA archive found");
+  impl_->nextHeader = *first;
+}
+
+ArchiveReader::ArchiveReader(const std::string& path, uint64_t headerOffset) : impl_(std::make_unique<Impl>(path)) {
+  impl_->nextHeader = headerOffset;
+}
+
+ArchiveReader::~ArchiveReader() = default;
+
+bool ArchiveReader::next(Member& member) {
+  Impl& d = *impl_;
+  d.current.reset();
+  if (d.ended) return false;
+  std::optional<Member> m;
+  try {
+    m = parseHeader(d.read, d.nextHeader);
+  } catch (const Error& e) {
+    d.ended = true;
+    d.rethrow(e, "header at offset " + std::to_string(d.nextHeader));
+  }
+  if (!m) {
+    d.ended = true;
+    return false;
+  }
+  if (m->dataOffset > d.fileSize || m->packedSize > d.fileSize - m->dataOffset) {
+    d.ended = true;
+    throw Error(ErrorKind::Truncated, d.file.path() + ": " + describe(*m) + ": data runs past the end of the archive");
+  }
+  d.nextHeader = m->dataOffset + m->packedSize;
+  member = *m;
+  d.current = std::move(m);
+  return true;
+}
+
+void ArchiveReader::extract(Sink& sink) {
+  Impl& d = *impl_;
+  if (!d.current) throw Error(ErrorKind::Io, "extract() without a current member");
+  const Member& m = *d.current;
+  if (m.kind != MemberKind::File) return;
+  if (!canDecodeMethod(m.method))
+    throw Error(ErrorKind::UnknownMethod, d.file.path() + ": " + describe(m) + ": method " + m.method + " is not supported");
+  uint16_t crc;
+  try {
+    PackedSource packed(d.file, m.dataOffset, m.packedSize);
+    crc = decodeMember(m.method, packed, m.originalSize, sink);
+  } catch (const Error& e) {
+    d.rethrow(e, describe(m));
+  }
+  if (crc != m.crc) {
+    char text[64];
+    std::snprintf(text, sizeof text, ": CRC mismatch (stored %04X, data %04X)", m.crc, crc);
+    throw Error(ErrorKind::Crc, d.file.path() + ": " + describe(m) + text);
+  }
+}
+
+void ArchiveReader::copyPacked(Sink& sink) {
+  Impl& d = *impl_;
+  if (!d.current) throw Error(ErrorKind::Io, "copyPacked() without a current member");
+  const Member& m = *d.current;
+  try {
+    PackedSource packed(d.file, m.dataOffset, m.packedSize);
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(m.packedSize, 1u << 20)));
+    uint64_t left = m.packedSize;
+    while (left > 0) {
+      const size_t n = packed.read(buffer.data(), buffer.size());
+      sink.write(buffer.data(), n);
+      left -= n;
+    }
+  } catch (const Error& e) {
+    d.rethrow(e, describe(m));
+  }
+}
+
+bool ArchiveReader::canDecode(const std::string& method) { return method == "-lhd-" || canDecodeMethod(method); }
+
+}  // namespace lha

@@ -1,0 +1,219 @@
+// ArchiveWriter: header, data, then the header again with the final sizes and
+// CRC, for each member; the end marker last.
+//
+// Bounded memory: output goes through one 1 MiB buffer. A member's header is
+// written before its data with provisional values; buildHeader() makes a header
+// whose length does not depend on those values, so the final header is
+// patched in over it (in the buffer while it is still there, in the file
+// otherwise). A member the encoder cannot shrink is cut off where its data
+// began and stored as -lh0- from its rewound source.
+#include "archive/archive_writer.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "archive/error.h"
+#include "archive/file_handle.h"
+#include "codec/encoder.h"
+#include "format/crc16.h"
+#include "format/header.h"
+
+namespace lha {
+namespace {
+
+constexpr uint64_t kMax32 = 0xFFFFFFFFu;
+
+// Buffered, position-tracking output to the new archive.
+class ArchiveOutput final : public Sink {
+ public:
+  explicit ArchiveOutput(const std::string& path) : file_(path, O_WRONLY | O_CREAT | O_TRUNC) {
+    buffer_.reserve(kCapacity);
+  }
+
+  void write(const uint8_t* data, size_t size) override {
+    while (size > 0) {
+      if (buffer_.empty() && size >= kCapacity) {
+        // Large writes bypass the buffer.
+        file_.writeAt(flushed_, data, size);
+        flushed_ += size;
+        return;
+      }
+      const size_t take = std::min(size, kCapacity - buffer_.size());
+      buffer_.insert(buffer_.end(), data, data + take);
+      data += take;
+      size -= take;
+      if (buffer_.size() == kCapacity) flush();
+    }
+  }
+  void write(const std::vector<uint8_t>& bytes) { write(bytes.data(), bytes.size()); }
+
+  uint64_t position() const { return flushed_ + buffer_.size(); }
+
+  // Overwrites bytes already written at `offset`.
+  void patch(uint64_t offset, const std::vector<uint8_t>& bytes) {
+    if (offset >= flushed_) {
+      std::memcpy(buffer_.data() + (offset - flushed_), bytes.data(), bytes.size());
+      return;
+    }
+    flush();
+    file_.writeAt(offset, bytes.data(), bytes.size());
+  }
+
+  // Drops everything from `offset` on.
+  void cutBack(uint64_t offset) {
+    if (offset >= flushed_) {
+      buffer_.resize(static_cast<size_t>(offset - flushed_));
+      return;
+    }
+    buffer_.clear();
+    file_.truncate(offset);
+    flushed_ = offset;
+  }
+
+  void flush() {
+    if (buffer_.empty()) return;
+    file_.writeAt(flushed_, buffer_.data(), buffer_.size());
+    flushed_ += buffer_.size();
+    buffer_.clear();
+  }
+
+  void finish() {
+    flush();
+    file_.truncate(flushed_);
+    file_.sync();
+    file_.close();
+  }
+
+ private:
+  static constexpr size_t kCapacity = 1u << 20;
+  FileHandle file_;
+  std::vector<uint8_t> buffer_;
+  uint64_t flushed_ = 0;
+};
+
+int dictionaryBits(const std::string& method) {
+  if (method == "-lh5-") return 13;
+  if (method == "-lh6-") return 15;
+  if (method == "-lh7-") return 16;
+  return 0;
+}
+
+}  // namespace
+
+struct ArchiveWriter::Impl {
+  ArchiveOutput out;
+  WriterOptions options;
+  bool finished = false;
+
+  Impl(const std::string& path, const WriterOptions& o) : out(path), options(o) {}
+
+  // Writes `m`'s header with provisional values; returns where it starts.
+  uint64_t beginMember(const Member& m, bool sizes64) {
+    const uint64_t at = out.position();
+    out.write(buildHeader(m, options.headerLevel, sizes64));
+    return at;
+  }
+
+  void checkOpen() const {
+    if (finished) throw Error(ErrorKind::Io, "archive already finished");
+  }
+
+  void writeEntry(Member m, MemberKind kind) {
+    checkOpen();
+    m.kind = kind;
+    m.method = "-lhd-";
+    m.packedSize = m.originalSize = 0;
+    m.crc = 0;
+    beginMember(m, false);
+  }
+
+  // Copies `in` to the archive unchanged; returns its size and CRC.
+  std::pair<uint64_t, uint16_t> store(Source& in) {
+    std::vector<uint8_t> buffer(1u << 20);
+    uint64_t total = 0;
+    uint16_t crc = 0;
+    for (;;) {
+      const size_t n = in.read(buffer.data(), buffer.size());
+      if (n == 0) break;
+      crc = crc16Update(crc, buffer.data(), n);
+      out.write(buffer.data(), n);
+      total += n;
+    }
+    return {total, crc};
+  }
+};
+
+ArchiveWriter::ArchiveWriter(const std::string& path, const WriterOptions& options)
+    : impl_(std::make_unique<Impl>(path, options)) {
+  if (options.headerLevel < 0 || options.headerLevel > 2)
+    throw Error(ErrorKind::Unsupported, "header level " + std::to_string(options.headerLevel) + " cannot be written");
+  if (options.method != "-lh0-" && dictionaryBits(options.method) == 0)
+    throw Error(ErrorKind::Unsupported, "method " + options.method + " cannot be written");
+}
+
+ArchiveWriter::~ArchiveWriter() = default;
+
+void ArchiveWriter::addFile(const Member& member, Source& data) {
+  Impl& d = *impl_;
+  d.checkOpen();
+  Member m = member;
+  m.kind = MemberKind::File;
+  m.method = d.options.method;
+  m.packedSize = 0;
+  m.crc = 0;
+  const bool sizes64 = member.originalSize > kMax32;
+  const uint64_t headerAt = d.beginMember(m, sizes64);
+  const uint64_t dataAt = d.out.position();
+
+  bool stored = m.method == "-lh0-";
+  if (!stored) {
+    const EncodeResult r = encodeLh(dictionaryBits(m.method), data, d.out, member.originalSize);
+    if (r.shrank) {
+      m.packedSize = r.packedSize;
+      m.originalSize = r.originalSize;
+      m.crc = r.crc;
+    } else {
+      d.out.cutBack(dataAt);
+      data.rewind();
+      stored = true;
+    }
+  }
+  if (stored) {
+    m.method = "-lh0-";
+    const auto [size, crc] = d.store(data);
+    m.packedSize = m.originalSize = size;
+    m.crc = crc;
+  }
+  if (!sizes64 && (m.originalSize > kMax32 || m.packedSize > kMax32))
+    throw Error(ErrorKind::Io, m.path + ": file grew past 4 GiB while it was packed");
+  std::vector<uint8_t> header = buildHeader(m, d.options.headerLevel, sizes64);
+  if (header.size() != dataAt - headerAt) throw Error(ErrorKind::Io, m.path + ": header length changed");
+  d.out.patch(headerAt, header);
+}
+
+void ArchiveWriter::addDirectory(const Member& member) { impl_->writeEntry(member, MemberKind::Directory); }
+
+void ArchiveWriter::addSymlink(const Member& member) { impl_->writeEntry(member, MemberKind::Symlink); }
+
+void ArchiveWriter::copyMember(const Member& member, ArchiveReader& reader) {
+  Impl& d = *impl_;
+  d.checkOpen();
+  if (member.kind != MemberKind::File) return d.writeEntry(member, member.kind);
+  const bool sizes64 = member.originalSize > kMax32 || member.packedSize > kMax32;
+  d.beginMember(member, sizes64);
+  reader.copyPacked(d.out);
+}
+
+void ArchiveWriter::finish() {
+  Impl& d = *impl_;
+  d.checkOpen();
+  const uint8_t endMarker = 0;
+  d.out.write(&endMarker, 1);
+  d.out.finish();
+  d.finished = true;
+}
+
+}  // namespace lha

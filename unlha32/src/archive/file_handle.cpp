@@ -1,0 +1,89 @@
+// FileHandle: pread/pwrite with retries on EINTR and short transfers.
+#include "archive/file_handle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "archive/error.h"
+
+namespace lha {
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::string& path) {
+  throw Error(ErrorKind::Io, what + " " + path + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+FileHandle::FileHandle(const std::string& path, int flags, int mode) : path_(path) {
+  do fd_ = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) fail("cannot open", path);
+}
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+size_t FileHandle::readAt(uint64_t offset, uint8_t* data, size_t size) const {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd_, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot read", path_);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void FileHandle::writeAt(uint64_t offset, const uint8_t* data, size_t size) const {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot write", path_);
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+uint64_t FileHandle::size() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) fail("cannot query", path_);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+void FileHandle::truncate(uint64_t size) const {
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail("cannot truncate", path_);
+}
+
+void FileHandle::sync() const {
+  if (::fsync(fd_) != 0) fail("cannot sync", path_);
+}
+
+void FileHandle::close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) fail("cannot close", path_);
+}
+
+}  // namespace lha

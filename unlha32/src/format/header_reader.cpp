@@ -1,0 +1,327 @@
+// Parsing member headers of levels 0 to 3 (all integers little-endian).
+//
+//   off  level 0/1                         level 2/3
+//   0    header size H (bytes from 2)      total header size (2 bytes); level 3: 4, the word size
+//   1    checksum of those H bytes         (high byte of the size)
+//   2    method "-lh5-"                    method
+//   7    packed size (level 1: skip size)  packed size
+//   11   original size                     original size
+//   15   MS-DOS time and date (local)      Unix time (UTC)
+//   19   MS-DOS attribute                  reserved / attribute
+//   20   level                             level
+//   21   name length N, name, CRC-16      CRC-16 (2), OS ID (1), first extended header's size
+//        level 0: optional Unix part       (2 bytes; level 3: total size (4) at 24, first size (4) at 28)
+//        level 1: OS ID, first extended
+//        header's size (last 2 of H)
+//
+// Extended headers: type (1 byte), data, size of the next one (2 bytes; 4 at
+// level 3; 0 ends the list). At level 1 they follow the base header and are
+// counted in the skip size; at levels 2 and 3 they lie inside the header.
+//
+// Safety: the whole header is read into a buffer bounded by kMaxHeaderSize
+// before any field is looked at, and every offset into it goes through
+// SAFETY_CHECK, so no size field can move a read outside the header or make
+// an allocation larger than that bound.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "archive/safety_check.h"
+#include "format/crc16.h"
+#include "format/dos_time.h"
+#include "format/endian.h"
+#include "format/header.h"
+#include "format/names.h"
+
+namespace lha {
+namespace {
+
+// What the extended headers say, before it is merged into the member.
+struct Extensions {
+  std::optional<std::string> fileName;
+  std::optional<std::string> directory;  // raw bytes, 0xFF separated
+  std::optional<uint16_t> headerCrc;
+  size_t headerCrcOffset = 0;
+  std::optional<uint16_t> dosAttribute;
+  std::optional<uint16_t> unixMode;
+  std::optional<int64_t> unixTime;
+  std::optional<int64_t> windowsTime;
+  std::optional<uint64_t> packedSize64;
+  std::optional<uint64_t> originalSize64;
+};
+
+void readExtension(Extensions& ext, const uint8_t* data, size_t size, size_t offsetInHeader) {
+  const uint8_t type = data[0];
+  const uint8_t* body = data + 1;
+  const size_t length = size;  // bytes of the body (after the type)
+  const std::string text(reinterpret_cast<const char*>(body), length);
+  switch (type) {
+    case 0x00:
+      if (length >= 2) {
+        ext.headerCrc = load16(body);
+        ext.headerCrcOffset = offsetInHeader + 1;
+      }
+      break;
+    case 0x01:
+      ext.fileName = text;
+      break;
+    case 0x02:
+      ext.directory = text;
+      break;
+    case 0x40:
+      if (length >= 2) ext.dosAttribute = load16(body);
+      break;
+    case 0x41:
+      if (length >= 16) ext.windowsTime = fileTimeToUnix(load64(body + 8));  // last write
+      break;
+    case 0x42:
+      if (length >= 16) {
+        ext.packedSize64 = load64(body);
+        ext.originalSize64 = load64(body + 8);
+      }
+      break;
+    case 0x50:
+      if (length >= 2) ext.unixMode = load16(body);
+      break;
+    case 0x54:
+      if (length >= 4) ext.unixTime = load32(body);
+      break;
+    default:  // comments, owners and anything unknown: skipped by size
+      break;
+  }
+}
+
+// Walks the extended headers held in header[start, end) (levels 2 and 3).
+void readInnerExtensions(Extensions& ext, const std::vector<uint8_t>& header, size_t start, uint64_t firstSize,
+                         size_t sizeWidth) {
+  size_t at = start;
+  uint64_t size = firstSize;
+  while (size != 0) {
+    SAFETY_CHECK(size >= 1 + sizeWidth, Corrupt, "extended header too small");
+    SAFETY_CHECK(size <= header.size() - at && at <= header.size(), Corrupt, "extended header runs past the header");
+    readExtension(ext, &header[at], static_cast<size_t>(size - 1 - sizeWidth), at);
+    const uint8_t* next = &header[at + size - sizeWidth];
+    at += static_cast<size_t>(size);
+    size = sizeWidth == 2 ? load16(next) : load32(next);
+  }
+}
+
+class Parser {
+ public:
+  Parser(const ReadAt& read, uint64_t offset) : read_(read), offset_(offset) {}
+
+  std::optional<Member> parse() {
+    uint8_t first[2];
+    const size_t got = read_(offset_, first, 2);
+    if (got == 0 || first[0] == 0) return std::nullopt;  // end of file or end marker
+    SAFETY_CHECK(got == 2, Truncated, "header cut short");
+    // The level sits at offset 20 for every level; it decides how big the
+    // header is.
+    fetch(header_, 0, 22);
+    member_.headerOffset = offset_;
+    member_.method.assign(reinterpret_cast<const char*>(&header_[2]), 5);
+    SAFETY_CHECK(looksLikeHeader(header_.data(), header_.size()), Corrupt, "not a member header");
+    member_.headerLevel = header_[20];
+    switch (member_.headerLevel) {
+      case 0:
+      case 1:
+        parseLevel01();
+        break;
+      case 2:
+      case 3:
+        parseLevel23();
+        break;
+    }
+    finishNames();
+    return member_;
+  }
+
+ private:
+  // Reads header bytes [from, to) of this member into `into` (resized to `to`).
+  void fetch(std::vector<uint8_t>& into, uint64_t from, uint64_t to) {
+    SAFETY_CHECK(to <= kMaxHeaderSize, Corrupt, "header too large");
+    into.resize(static_cast<size_t>(to));
+    const size_t want = static_cast<size_t>(to - from);
+    SAFETY_CHECK(read_(offset_ + from, into.data() + from, want) == want, Truncated, "header cut short");
+  }
+
+  void parseLevel01() {
+    const size_t h = header_[0];
+    const size_t baseSize = h + 2;
+    SAFETY_CHECK(baseSize >= 24, Corrupt, "header too small");
+    fetch(header_, 22, baseSize);
+    uint8_t sum = 0;
+    for (size_t i = 2; i < baseSize; ++i) sum = static_cast<uint8_t>(sum + header_[i]);
+    SAFETY_CHECK(sum == header_[1], Corrupt, "header checksum mismatch");
+
+    const size_t nameLength = header_[21];
+    SAFETY_CHECK(22 + nameLength + 2 <= baseSize, Corrupt, "name runs past the header");
+    name_.assign(reinterpret_cast<const char*>(&header_[22]), nameLength);
+    // Amiga tools append the file's note after a 0 byte.
+    name_.resize(std::min(name_.size(), name_.find('\0')));
+    member_.crc = load16(&header_[22 + nameLength]);
+    member_.mtime = dosTimeToUnix(load32(&header_[15]));
+    member_.dosAttribute = header_[19];
+    member_.originalSize = load32(&header_[11]);
+    const uint64_t sizeField = load32(&header_[7]);
+    size_t rest = 24 + nameLength;  // first byte after the CRC
+
+    if (member_.headerLevel == 0) {
+      member_.osId = 'M';
+      member_.packedSize = sizeField;
+      // Unix LHAs append 'U', a version byte, mtime (4), mode (2), uid, gid.
+      if (baseSize - rest >= 12 && header_[rest] == 'U') {
+        member_.osId = 'U';
+        member_.mtime = load32(&header_[rest + 2]);
+        member_.unixMode = load16(&header_[rest + 6]);
+      }
+      member_.dataOffset = offset_ + baseSize;
+      return;
+    }
+
+    SAFETY_CHECK(baseSize >= rest + 3, Corrupt, "level 1 header too small");
+    member_.osId = static_cast<char>(header_[rest]);
+    // The extended headers follow the base header; each names the next one's
+    // size in its last two bytes.
+    uint64_t extensionsSize = 0;
+    uint64_t size = load16(&header_[baseSize - 2]);
+    std::vector<uint8_t> ext;
+    while (size != 0) {
+      SAFETY_CHECK(size >= 3, Corrupt, "extended header too small");
+      SAFETY_CHECK(extensionsSize + size <= kMaxHeaderSize, Corrupt, "extended headers too large");
+      ext.resize(static_cast<size_t>(size));
+      SAFETY_CHECK(read_(offset_ + baseSize + extensionsSize, ext.data(), ext.size()) == ext.size(), Truncated,
+                   "extended header cut short");
+      readExtension(extensions_, ext.data(), ext.size() - 3, 0);
+      extensionsSize += size;
+      size = load16(&ext[ext.size() - 2]);
+    }
+    if (extensions_.packedSize64) {
+      member_.packedSize = *extensions_.packedSize64;
+    } else {
+      SAFETY_CHECK(extensionsSize <= sizeField, Corrupt, "extended headers larger than the skip size");
+      member_.packedSize = sizeField - extensionsSize;
+    }
+    member_.dataOffset = offset_ + baseSize + extensionsSize;
+    applyExtensions(false);
+  }
+
+  void parseLevel23() {
+    uint64_t total;
+    uint64_t firstSize;
+    size_t start;
+    size_t sizeWidth;
+    if (member_.headerLevel == 2) {
+      fetch(header_, 22, 26);
+      total = load16(&header_[0]);
+      firstSize = load16(&header_[24]);
+      start = 26;
+      sizeWidth = 2;
+    } else {
+      fetch(header_, 22, 32);
+      SAFETY_CHECK(load16(&header_[0]) == 4, Corrupt, "level 3 header with a word size other than 4");
+      total = load32(&header_[24]);
+      firstSize = load32(&header_[28]);
+      start = 32;
+      sizeWidth = 4;
+    }
+    SAFETY_CHECK(total >= start, Corrupt, "header too small");
+    fetch(header_, start, total);
+
+    member_.crc = load16(&header_[21]);
+    member_.osId = static_cast<char>(header_[23]);
+    member_.mtime = load32(&header_[15]);
+    member_.dosAttribute = header_[19];
+    member_.packedSize = load32(&header_[7]);
+    member_.originalSize = load32(&header_[11]);
+    member_.dataOffset = offset_ + total;
+    readInnerExtensions(extensions_, header_, start, firstSize, sizeWidth);
+
+    if (extensions_.headerCrc) {
+      std::vector<uint8_t> copy = header_;
+      store16(&copy[extensions_.headerCrcOffset], 0);
+      SAFETY_CHECK(crc16(copy.data(), copy.size()) == *extensions_.headerCrc, Corrupt, "header CRC mismatch");
+    }
+    if (extensions_.packedSize64) member_.packedSize = *extensions_.packedSize64;
+    applyExtensions(true);
+  }
+
+  void applyExtensions(bool unixTimeInBase) {
+    const Extensions& e = extensions_;
+    if (e.originalSize64) member_.originalSize = *e.originalSize64;
+    if (e.dosAttribute) member_.dosAttribute = static_cast<uint8_t>(*e.dosAttribute);
+    if (e.unixMode) member_.unixMode = *e.unixMode;
+    if (e.unixTime)
+      member_.mtime = *e.unixTime;
+    else if (e.windowsTime && !unixTimeInBase)
+      member_.mtime = *e.windowsTime;
+    if (e.fileName) name_ = *e.fileName;
+    if (e.directory) directory_ = *e.directory;
+  }
+
+  // Joins the directory and the name, decodes them to UTF-8 and works out the
+  // member's kind.
+  void finishNames() {
+    std::string path;
+    if (directory_) {
+      size_t begin = 0;
+      const std::string& d = *directory_;
+      while (begin <= d.size()) {
+        size_t end = d.find('\xFF', begin);
+        if (end == std::string::npos) end = d.size();
+        if (end > begin) {
+          if (!path.empty()) path += '/';
+          path += nameToUtf8(std::string_view(d).substr(begin, end - begin));
+        }
+        begin = end + 1;
+      }
+    }
+    const std::string name = nameToUtf8(name_);
+    if (!name.empty()) {
+      if (!path.empty()) path += '/';
+      path += name;
+    }
+    // A link is "name|target"; the target may reach into the directory part.
+    const bool isLink = member_.unixMode && (*member_.unixMode & 0xF000) == 0xA000;
+    if (isLink) {
+      const size_t bar = path.find('|');
+      if (bar != std::string::npos) {
+        member_.linkTarget = path.substr(bar + 1);
+        path.resize(bar);
+      }
+      member_.kind = MemberKind::Symlink;
+    } else if (member_.method == "-lhd-") {
+      member_.kind = MemberKind::Directory;
+    }
+    // Either separator; a directory's name may end with one.
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    // MS-DOS stored names in capitals; a name without a single small letter
+    // from such an archive is shown in small letters, as Unix tools do.
+    if (member_.osId == 'M' && member_.headerLevel <= 1 &&
+        std::none_of(path.begin(), path.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+      for (char& c : path)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    SAFETY_CHECK(!path.empty(), Corrupt, "member without a name");
+    member_.path = std::move(path);
+  }
+
+  const ReadAt& read_;
+  const uint64_t offset_;
+  std::vector<uint8_t> header_;
+  Member member_;
+  Extensions extensions_;
+  std::string name_;
+  std::optional<std::string> directory_;
+};
+
+}  // namespace
+
+bool looksLikeHeader(const uint8_t* b, size_t size) {
+  return size >= 22 && b[2] == '-' && b[3] == 'l' && b[6] == '-' && b[20] <= 3;
+}
+
+std::optional<Member> parseHeader(const ReadAt& read, uint64_t offset) { return Parser(read, offset).parse(); }
+
+}  // namespace lha

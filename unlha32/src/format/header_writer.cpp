@@ -1,0 +1,190 @@
+// Writing member headers of levels 0, 1 and 2 (layouts in header_reader.cpp).
+//
+// Every header says OS ID 'U' and stores the Unix permission and time: level
+// 0 in the Unix part after the CRC, level 1 in extended headers 0x50 and
+// 0x54, level 2 in 0x50 and its own time field. Names go through
+// nameFromUtf8() (code page 932 where it holds the name, else UTF-8). A
+// symbolic link is a "-lhd-" entry named "name|target" with its link mode.
+#include <string>
+
+#include "archive/safety_check.h"
+#include "format/crc16.h"
+#include "format/dos_time.h"
+#include "format/endian.h"
+#include "format/header.h"
+#include "format/names.h"
+
+namespace lha {
+namespace {
+
+constexpr uint16_t kDefaultFileMode = 0100644;
+constexpr uint16_t kDefaultDirectoryMode = 040755;
+constexpr uint16_t kLinkMode = 0120777;
+
+struct SplitPath {
+  std::string directory;  // stored form: components each followed by 0xFF
+  std::string name;       // stored form of the last component (with "|target" for a link)
+};
+
+SplitPath splitPath(const Member& m) {
+  SplitPath s;
+  std::string path = m.path;
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  if (m.kind == MemberKind::Directory) {
+    // A directory is all directory part.
+    dir = path;
+    last.clear();
+  }
+  size_t begin = 0;
+  while (begin < dir.size()) {
+    size_t end = dir.find('/', begin);
+    if (end == std::string::npos) end = dir.size();
+    if (end > begin) s.directory += nameFromUtf8(dir.substr(begin, end - begin)) + '\xFF';
+    begin = end + 1;
+  }
+  if (m.kind == MemberKind::Symlink) last += "|" + m.linkTarget;
+  s.name = nameFromUtf8(last);
+  return s;
+}
+
+uint16_t modeOf(const Member& m) {
+  if (m.kind == MemberKind::Symlink) return kLinkMode;
+  const uint16_t type = m.kind == MemberKind::Directory ? 040000 : 0100000;
+  if (m.unixMode) return static_cast<uint16_t>((*m.unixMode & 07777) | type);
+  return m.kind == MemberKind::Directory ? kDefaultDirectoryMode : kDefaultFileMode;
+}
+
+std::string methodOf(const Member& m) {
+  if (m.kind != MemberKind::File) return "-lhd-";
+  return m.method.size() == 5 ? m.method : "-lh0-";
+}
+
+void putMethod(std::vector<uint8_t>& b, const Member& m) {
+  const std::string method = methodOf(m);
+  b.insert(b.end(), method.begin(), method.end());
+}
+
+void putExtension(std::vector<uint8_t>& b, uint8_t type, const std::string& body) {
+  // The size of this header went into the previous one's last two bytes.
+  const size_t size = 1 + body.size() + 2;
+  store16(&b[b.size() - 2], static_cast<uint16_t>(size));
+  put8(b, type);
+  b.insert(b.end(), body.begin(), body.end());
+  put16(b, 0);
+}
+
+std::string bytes16(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string bytes32(uint32_t v) { return bytes16(static_cast<uint16_t>(v)) + bytes16(static_cast<uint16_t>(v >> 16)); }
+std::string bytes64(uint64_t v) { return bytes32(static_cast<uint32_t>(v)) + bytes32(static_cast<uint32_t>(v >> 32)); }
+
+uint8_t checksum(const std::vector<uint8_t>& b) {
+  uint8_t sum = 0;
+  for (size_t i = 2; i < b.size(); ++i) sum = static_cast<uint8_t>(sum + b[i]);
+  return sum;
+}
+
+std::vector<uint8_t> level0(const Member& m, const SplitPath& s) {
+  std::string path;
+  for (char c : s.directory) path += c == '\xFF' ? '\\' : c;
+  path += s.name;
+  SAFETY_CHECK(path.size() <= 221, Unsupported, "name too long for a level 0 header");
+  std::vector<uint8_t> b;
+  put16(b, 0);  // size and checksum, set below
+  putMethod(b, m);
+  put32(b, static_cast<uint32_t>(m.packedSize));
+  put32(b, static_cast<uint32_t>(m.originalSize));
+  put32(b, unixToDosTime(m.mtime));
+  put8(b, m.kind == MemberKind::Directory ? 0x10 : 0x20);
+  put8(b, 0);
+  put8(b, static_cast<uint8_t>(path.size()));
+  b.insert(b.end(), path.begin(), path.end());
+  put16(b, m.crc);
+  put8(b, 'U');
+  put8(b, 0);
+  put32(b, static_cast<uint32_t>(m.mtime));
+  put16(b, modeOf(m));
+  put16(b, 0);  // uid and gid: ownership is not recorded
+  put16(b, 0);
+  b[0] = static_cast<uint8_t>(b.size() - 2);
+  b[1] = checksum(b);
+  return b;
+}
+
+std::vector<uint8_t> level1(const Member& m, const SplitPath& s, bool sizes64) {
+  // A name too long for the base header's length byte moves to a file-name
+  // extended header.
+  const bool nameInBase = s.name.size() <= 200;
+  std::vector<uint8_t> b;
+  put16(b, 0);
+  putMethod(b, m);
+  put32(b, 0);  // skip size, set below
+  put32(b, static_cast<uint32_t>(m.originalSize));
+  put32(b, unixToDosTime(m.mtime));
+  put8(b, 0x20);
+  put8(b, 1);
+  put8(b, static_cast<uint8_t>(nameInBase ? s.name.size() : 0));
+  if (nameInBase) b.insert(b.end(), s.name.begin(), s.name.end());
+  put16(b, m.crc);
+  put8(b, 'U');
+  put16(b, 0);
+  const size_t baseSize = b.size();
+  if (!nameInBase) putExtension(b, 0x01, s.name);
+  if (!s.directory.empty()) putExtension(b, 0x02, s.directory);
+  putExtension(b, 0x50, bytes16(modeOf(m)));
+  putExtension(b, 0x54, bytes32(static_cast<uint32_t>(m.mtime)));
+  if (sizes64) putExtension(b, 0x42, bytes64(m.packedSize) + bytes64(m.originalSize));
+  const uint64_t extensions = b.size() - baseSize;
+  store32(&b[7], static_cast<uint32_t>(m.packedSize + extensions));
+  b[0] = static_cast<uint8_t>(baseSize - 2);
+  uint8_t sum = 0;
+  for (size_t i = 2; i < baseSize; ++i) sum = static_cast<uint8_t>(sum + b[i]);
+  b[1] = sum;
+  return b;
+}
+
+std::vector<uint8_t> level2(const Member& m, const SplitPath& s, bool sizes64) {
+  std::vector<uint8_t> b;
+  put16(b, 0);  // total size, set below
+  putMethod(b, m);
+  put32(b, static_cast<uint32_t>(m.packedSize));
+  put32(b, static_cast<uint32_t>(m.originalSize));
+  put32(b, static_cast<uint32_t>(m.mtime));
+  put8(b, 0x20);
+  put8(b, 2);
+  put16(b, m.crc);
+  put8(b, 'U');
+  put16(b, 0);
+  putExtension(b, 0x00, bytes16(0));  // the header's CRC, set below
+  const size_t crcAt = b.size() - 4;
+  putExtension(b, 0x01, s.name);
+  if (!s.directory.empty()) putExtension(b, 0x02, s.directory);
+  putExtension(b, 0x50, bytes16(modeOf(m)));
+  if (sizes64) putExtension(b, 0x42, bytes64(m.packedSize) + bytes64(m.originalSize));
+  // A total whose low byte is 0 would read as the end marker: pad.
+  if ((b.size() & 0xFF) == 0) put8(b, 0);
+  SAFETY_CHECK(b.size() <= 0xFFFF, Unsupported, "name too long for a header");
+  store16(&b[0], static_cast<uint16_t>(b.size()));
+  store16(&b[crcAt], crc16(b.data(), b.size()));
+  return b;
+}
+
+}  // namespace
+
+std::vector<uint8_t> buildHeader(const Member& member, int level, bool sizes64) {
+  const SplitPath split = splitPath(member);
+  switch (level) {
+    case 0:
+      SAFETY_CHECK(!sizes64, Unsupported, "a level 0 header cannot hold sizes of 4 GiB or more");
+      return level0(member, split);
+    case 1:
+      return level1(member, split, sizes64);
+    case 2:
+      return level2(member, split, sizes64);
+  }
+  throw Error(ErrorKind::Unsupported, "header level " + std::to_string(level) + " cannot be written");
+}
+
+}  // namespace lha
