@@ -2,6 +2,11 @@
  *
  * One call runs one command of the command language (docs/command-language.md)
  * and writes its report into the caller's buffer. Texts are UTF-8.
+ *
+ * The report's first line is the short summary of what was done or, after a
+ * failure, its reason; it is kept short enough for a 120-byte buffer. A report
+ * that does not fit is cut at a character boundary (at the end of a line
+ * where one fits) and ends with the line "（以下 N バイト省略）".
  */
 #ifndef UNLHA32_H
 #define UNLHA32_H
@@ -12,9 +17,29 @@
 extern "C" {
 #endif
 
+/* Results of Unlha (docs/results.md). When several members fail in one call,
+ * the result is that of the first failure; the report names every one. */
+enum {
+  UNLHA_OK = 0,                   /* done */
+  UNLHA_E_BAD_COMMAND = 1,        /* unknown verb or switch, missing operand, unclosed quote */
+  UNLHA_E_ARCHIVE_NOT_FOUND = 2,  /* the archive to read does not exist (or its folder, for packing) */
+  UNLHA_E_NO_MATCH = 3,           /* a name to pack or a member pattern matched nothing */
+  UNLHA_E_READ = 4,               /* a file or the archive could not be read */
+  UNLHA_E_CRC = 5,                /* a member's data does not match its CRC */
+  UNLHA_E_WRITE = 6,              /* a file, folder or the new archive could not be written */
+  UNLHA_E_KEPT_NEWER = 7,         /* a file on disk is newer than its archived copy and was kept */
+  UNLHA_E_CORRUPT = 8,            /* the archive is damaged, truncated or no archive at all */
+  UNLHA_E_UNKNOWN_METHOD = 9,     /* a member is packed with a method this library cannot decode */
+  UNLHA_E_UNSAFE_NAME = 10,       /* a member was refused: "..", a link leading out, a path through a link */
+  UNLHA_E_AMBIGUOUS_NAME = 11,    /* several entries differ from a name only in letter case */
+  UNLHA_E_DUPLICATE_NAME = 12,    /* two different files would be stored under one member name */
+  UNLHA_E_INTERNAL = 13           /* out of memory or another unexpected failure */
+};
+
 /* Runs `command`. Writes at most `size` bytes into `output`, always
- * NUL-terminated when size > 0. Returns 0 on success, otherwise one of the
- * UNLHA_E_* values below. `hwnd` is ignored. No state survives a call. */
+ * NUL-terminated when size > 0 (nothing is written when size <= 0 or output is
+ * NULL). Returns UNLHA_OK on success, otherwise one of the UNLHA_E_* values.
+ * `hwnd` is ignored. No state survives a call; no exception leaves it. */
 __attribute__((visibility("default")))
 int32_t Unlha(int32_t hwnd, const char* command, char* output, int32_t size);
 

@@ -1,12 +1,44 @@
-// Result codes of Unlha, one per kind of failure (documented in docs/).
+// Result codes of Unlha, one per kind of failure, and the exception that
+// carries one of them with its message out of the command layer.
+//
+// The values are those of UNLHA_E_* in the public header; the users' account
+// of them is docs/results.md.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "unlha32.h"
 
 namespace unlha {
 
 enum Result : int32_t {
-  kOk = 0,
+  kOk = UNLHA_OK,
+  kBadCommand = UNLHA_E_BAD_COMMAND,
+  kArchiveNotFound = UNLHA_E_ARCHIVE_NOT_FOUND,
+  kNoMatch = UNLHA_E_NO_MATCH,
+  kReadError = UNLHA_E_READ,
+  kCrcError = UNLHA_E_CRC,
+  kWriteError = UNLHA_E_WRITE,
+  kKeptNewer = UNLHA_E_KEPT_NEWER,
+  kCorrupt = UNLHA_E_CORRUPT,
+  kUnknownMethod = UNLHA_E_UNKNOWN_METHOD,
+  kUnsafeName = UNLHA_E_UNSAFE_NAME,
+  kAmbiguousName = UNLHA_E_AMBIGUOUS_NAME,
+  kDuplicateName = UNLHA_E_DUPLICATE_NAME,
+  kInternal = UNLHA_E_INTERNAL,
+};
+
+// A failure that ends the command. `what()` is the Japanese message that
+// opens the output.
+class CommandError : public std::runtime_error {
+ public:
+  CommandError(Result code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  Result code() const { return code_; }
+
+ private:
+  Result code_;
 };
 
 }  // namespace unlha

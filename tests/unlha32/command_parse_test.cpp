@@ -1,0 +1,117 @@
+// The command text: verbs, switches, quoting, and the grouping of words into
+// names by what exists.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "command/command_result.h"
+#include "command/parse.h"
+
+namespace {
+
+using unlha::ParsedCommand;
+using unlha::Verb;
+
+struct SwitchCase {
+  const char* text;
+  Verb verb;
+  int recursion;
+  bool paths;
+  const char* method;
+  int level;
+};
+
+TEST(CommandParse, VerbsAndSwitchesCombinedOrApart) {
+  const SwitchCase cases[] = {
+      {"u a b", Verb::Update, 0, false, "-lh5-", 2},
+      {"u -r2x1 a b", Verb::Update, 2, true, "-lh5-", 2},
+      {"u -r2 -x1 a b", Verb::Update, 2, true, "-lh5-", 2},
+      {"a -r1 a b", Verb::Add, 1, false, "-lh5-", 2},
+      {"e -x1 a.lzh out/ *.*", Verb::Extract, 0, true, "-lh5-", 2},
+      {"x a.lzh", Verb::ExtractWithPaths, 0, false, "-lh5-", 2},
+      {"l a.lzh", Verb::List, 0, false, "-lh5-", 2},
+      {"t a.lzh", Verb::Test, 0, false, "-lh5-", 2},
+      {"d a.lzh b", Verb::Delete, 0, false, "-lh5-", 2},
+      {"u -lh6 a b", Verb::Update, 0, false, "-lh6-", 2},
+      {"u -lh7- -h1 a b", Verb::Update, 0, false, "-lh7-", 1},
+      {"u -r2x1lh0h0 a b", Verb::Update, 2, true, "-lh0-", 0},
+      {"U -R2X1 a b", Verb::Update, 2, true, "-lh5-", 2},
+      {"u -x1 -x0 a b", Verb::Update, 0, false, "-lh5-", 2},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ParsedCommand command = unlha::parseCommand(c.text);
+    EXPECT_EQ(command.verb, c.verb);
+    EXPECT_EQ(command.switches.recursion, c.recursion);
+    EXPECT_EQ(command.switches.paths, c.paths);
+    EXPECT_EQ(command.switches.method, c.method);
+    EXPECT_EQ(command.switches.headerLevel, c.level);
+  }
+}
+
+TEST(CommandParse, BadCommandsAreRefusedNeverGuessed) {
+  const char* cases[] = {
+      "",          "   ",         "q a.lzh",      "uu a b",        "u",      "u -r2x1",
+      "u -z a b",  "u -r3 a b",   "u -x2 a b",    "u -lh4 a b",    "u -h3 a b", "u - a b",
+      "e -x a b",  "u \"a b",     "\"u\" a b",    "u -r2y1 a b",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    try {
+      unlha::parseCommand(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const unlha::CommandError& e) {
+      EXPECT_EQ(e.code(), unlha::kBadCommand);
+      EXPECT_NE(std::string(e.what()).find("コマンドが正しくありません"), std::string::npos);
+    }
+  }
+}
+
+TEST(CommandParse, QuotesMakeOneWordAndBlanksAreKeptInRuns) {
+  const ParsedCommand command = unlha::parseCommand("u \"/tmp/my docs/a\" /tmp/my  docs/b.txt \"\" c\"d");
+  ASSERT_EQ(command.words.size(), 5u);
+  EXPECT_EQ(command.words[0].text, "/tmp/my docs/a");
+  EXPECT_TRUE(command.words[0].quoted);
+  // A run keeps the blanks exactly as written between its words.
+  EXPECT_EQ(unlha::joinWords(command, 1, 3), "/tmp/my  docs/b.txt");
+  EXPECT_EQ(command.words[3].text, "");
+  EXPECT_TRUE(command.words[3].quoted);
+  // A quote inside a word that did not start with one is an ordinary character.
+  EXPECT_EQ(command.words[4].text, "c\"d");
+  EXPECT_FALSE(command.words[4].quoted);
+
+  const ParsedCommand pieces = unlha::parseCommand("l \"my \"docs\"/a b\"");
+  ASSERT_EQ(pieces.words.size(), 1u);
+  EXPECT_EQ(pieces.words[0].text, "my docs/a b");
+
+  const ParsedCommand dash = unlha::parseCommand("l -- -odd.lzh");
+  ASSERT_EQ(dash.words.size(), 1u);
+  EXPECT_EQ(dash.words[0].text, "-odd.lzh");
+}
+
+TEST(CommandParse, LongestExistingRunOfWordsIsOneName) {
+  const std::set<std::string> existing = {"/home/u/my docs/a.lzh", "/home/u/my", "/home/u/my docs",
+                                          "/home/u/a b c"};
+  const auto names = [&](const std::string& name) { return existing.count(name) > 0; };
+
+  const ParsedCommand e = unlha::parseCommand("e -x1 /home/u/my docs/a.lzh /home/u/my out/ *.*");
+  EXPECT_EQ(unlha::longestRun(e, 0, e.words.size(), names), 2u);
+
+  const ParsedCommand u = unlha::parseCommand("u x /home/u/a b c /home/u/my docs nothing here");
+  const std::vector<std::string> split = unlha::splitNames(u, 1, u.words.size(), names);
+  EXPECT_EQ(split, (std::vector<std::string>{"/home/u/a b c", "/home/u/my docs", "nothing", "here"}));
+
+  // A quoted word stands alone even where a longer run would exist.
+  const ParsedCommand q = unlha::parseCommand("l \"/home/u/my\" docs/a.lzh");
+  EXPECT_EQ(unlha::longestRun(q, 0, q.words.size(), names), 1u);
+}
+
+TEST(CommandParse, ExtensionRule) {
+  EXPECT_TRUE(unlha::lacksExtension("/home/u/data"));
+  EXPECT_TRUE(unlha::lacksExtension("/home/u/my.dir/data"));
+  EXPECT_TRUE(unlha::lacksExtension(".profile"));
+  EXPECT_FALSE(unlha::lacksExtension("/home/u/memo.lzh"));
+  EXPECT_FALSE(unlha::lacksExtension("a.tar"));
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The listing's layout: Japanese column titles, one line per member within
+// 80 display columns, long names on lines of their own, escapes for control
+// characters, totals.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "command/display_text.h"
+#include "command/listing.h"
+
+namespace {
+
+lha::Member fileMember(const std::string& path, uint64_t original, uint64_t packed) {
+  lha::Member member;
+  member.method = "-lh5-";
+  member.path = path;
+  member.originalSize = original;
+  member.packedSize = packed;
+  member.mtime = 1700000000;
+  member.crc = 0x1A2B;
+  return member;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ListingFormat, ColumnsAndTotals) {
+  unlha::Listing listing;
+  const std::string header = listing.header();
+  for (const char* title : {"原サイズ", "圧縮サイズ", "圧縮率", "日付", "時刻", "方式", "CRC", "名前"})
+    EXPECT_NE(header.find(title), std::string::npos) << title;
+  const std::string line = listing.member(fileMember("gpl-2", 18092, 6542));
+  EXPECT_EQ(line, "     18092       6542  36.2% " + unlha::localTimeText(1700000000) + " -lh5- 1A2B gpl-2\n");
+  lha::Member folder = fileMember("sub", 0, 0);
+  folder.kind = lha::MemberKind::Directory;
+  folder.method = "-lhd-";
+  EXPECT_NE(listing.member(folder).find(" -lhd-      sub/"), std::string::npos);
+  const std::vector<std::string> totals = linesOf(listing.totals());
+  ASSERT_EQ(totals.size(), 2u);
+  EXPECT_EQ(totals[1], "     18092       6542  36.2% 合計 2 個");
+  for (const std::string& l : linesOf(header + listing.totals())) EXPECT_LE(unlha::displayWidth(l), 80) << l;
+}
+
+TEST(ListingFormat, EveryLineFitsEightyColumnsCountingFullWidthAsTwo) {
+  struct Case {
+    std::string name;
+    size_t lines;  // lines for the member
+  };
+  const Case cases[] = {
+      {"一二三四五六七八九十", 1},                       // 20 columns: fits exactly
+      {"一二三四五六七八九十一", 2},                     // 22 columns: a line of its own
+      {std::string(20, 'a'), 1},
+      {std::string(21, 'a'), 2},
+      {std::string(200, 'b'), 4},                         // 80 + 80 + 40, then the figures
+      {"ﾃﾞｰﾀﾌｧｲﾙ.txt", 1},                                // half-width katakana: one column each
+      {std::string(39, 'c') + "漢字", 2},                 // 41 + 2 columns
+      {std::string(79, 'd') + "字", 3},                   // the wide character does not split
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlha::Listing listing;
+    const std::vector<std::string> lines = linesOf(listing.member(fileMember(c.name, 1, 1)));
+    EXPECT_EQ(lines.size(), c.lines);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_LE(unlha::displayWidth(lines[i]), 80) << lines[i];
+      if (i + 1 < lines.size()) joined += lines[i];
+    }
+    if (c.lines > 1) {
+      EXPECT_EQ(joined, c.name);
+    }
+  }
+}
+
+TEST(ListingFormat, ControlCharactersAreShownEscaped) {
+  unlha::Listing listing;
+  const std::string text = listing.member(fileMember("evil\x1b]0;title\x07\xc2\x9b" "2J\xff.txt", 1, 1));
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    EXPECT_FALSE((byte < 0x20 && c != '\n') || byte == 0x7F) << "raw control byte " << int(byte);
+  }
+  EXPECT_EQ(text.find('\xff'), std::string::npos);
+  EXPECT_NE(text.find("evil\\x1B]0;title\\x07\\xC2\\x9B2J\\xFF.txt"), std::string::npos);
+}
+
+TEST(ListingFormat, RatioText) {
+  EXPECT_EQ(unlha::ratioText(0, 0), "");
+  EXPECT_EQ(unlha::ratioText(50, 100), "50.0%");
+  EXPECT_EQ(unlha::ratioText(100, 100), "100.0%");
+  EXPECT_EQ(unlha::ratioText(1, 3), "33.3%");
+  EXPECT_EQ(unlha::ratioText(1000, 10), ">900%");
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The table of contents that `l` reports: a header of Japanese column titles,
+// one line per member, a totals line. Every line fits 80 display columns; a
+// name too wide for its column gets lines of its own above the member's
+// figures.
+//
+//     原サイズ  圧縮サイズ 圧縮率 日付       時刻     方式  CRC  名前
+//   ---------- ---------- ------ ---------- -------- ----- ---- -------------------
+//        18092       6542  36.2% 2024-05-01 12:00:00 -lh5- 1A2B gpl-2
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archive/member.h"
+
+namespace unlha {
+
+constexpr int kListingColumns = 80;
+
+class Listing {
+ public:
+  // The column titles and the rule under them.
+  std::string header() const;
+  // The member's line(s), each ending in "\n"; adds it to the totals.
+  std::string member(const lha::Member& member);
+  // The rule and the totals line.
+  std::string totals() const;
+
+ private:
+  uint64_t count_ = 0;
+  uint64_t original_ = 0;
+  uint64_t packed_ = 0;
+};
+
+// Packed size as a percentage of the original, "36.2%"; "" when there is no
+// original size to compare with.
+std::string ratioText(uint64_t packed, uint64_t original);
+
+// Unix seconds as local "YYYY-MM-DD HH:MM:SS".
+std::string localTimeText(int64_t seconds);
+
+}  // namespace unlha

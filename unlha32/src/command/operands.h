@@ -1,0 +1,66 @@
+// The operands every verb shares: the archive's name (with its ".lzh" rule),
+// member patterns, and which runs of words name something.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/archive_reader.h"
+#include "archive/member.h"
+#include "command/parse.h"
+#include "command/pattern.h"
+
+namespace unlha {
+
+// The archive to read: the name as given when that is a file, otherwise the
+// name with ".lzh" when it has no extension; resolved ignoring case.
+std::optional<std::string> findArchive(const std::string& name);
+
+// The archive to write: the name with ".lzh" when it has no extension,
+// resolved ignoring case (the last component as given when it does not exist).
+// Throws CommandError(kAmbiguousName).
+std::string archiveToWrite(const std::string& name);
+
+// The end of the archive's run of words for the reading verbs, and its path.
+// Throws CommandError(kArchiveNotFound).
+struct ArchiveOperand {
+  size_t end = 0;
+  std::string path;
+};
+ArchiveOperand readArchiveOperand(const ParsedCommand& command);
+
+// Which members the patterns choose. No patterns, or "*.*" / "*" among them,
+// choose every member. A pattern that holds "/" is matched against the whole
+// stored path, any other against the member's last component.
+class MemberFilter {
+ public:
+  explicit MemberFilter(const std::vector<std::string>& patterns);
+  bool matches(const lha::Member& member) const;
+  bool choosesAll() const { return all_; }
+  bool empty() const { return patterns_.empty(); }
+
+ private:
+  std::vector<Pattern> patterns_;
+  bool all_ = true;
+};
+
+// The member patterns in words[first, end): runs of words form one pattern
+// where that pattern matches a member of the archive (read once, here, only
+// when there are runs to decide).
+std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t first, const std::string& archive);
+
+// Visits, in archive order, every member that `filter` chooses, until
+// `visit` returns false. Damage to the archive ends the walk with a failure
+// in the report; so does a filter with patterns that chose no member
+// (`patterns` is their text, for the message).
+class Report;
+void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
+                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit);
+
+// The headers of every member, in order. Stops quietly at the first damage,
+// which the verb's own pass then reports.
+std::vector<lha::Member> readHeaders(const std::string& archive);
+
+}  // namespace unlha

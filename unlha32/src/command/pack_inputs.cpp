@@ -1,0 +1,208 @@
+#include "command/pack_inputs.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "command/command_result.h"
+#include "command/display_text.h"
+#include "command/messages.h"
+#include "command/pattern.h"
+#include "fs/case_fold.h"
+#include "fs/resolve.h"
+
+namespace unlha {
+
+namespace {
+
+std::string withoutFinalSeparators(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The names in a folder, sorted, so that archives come out the same each time.
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) {
+    throw CommandError(kReadError,
+                       "フォルダを読めません: " + escapeControls(folder) + "（" + describeErrno(errno) + "）");
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string memberName(const std::string& prefix, const std::string& name) {
+  return prefix.empty() ? name : prefix + "/" + name;
+}
+
+class Collector {
+ public:
+  Collector(const FileIdentity& exclude, std::vector<std::string>& notes) : exclude_(exclude), notes_(notes) {}
+
+  // Adds one entry (a file, a link, or a folder as an entry only).
+  void add(const std::string& diskPath, const std::string& member, const struct stat& st) {
+    if (exclude_.valid && st.st_dev == exclude_.device && st.st_ino == exclude_.inode) return;
+    PackInput input;
+    input.diskPath = diskPath;
+    input.memberPath = member;
+    input.status = st;
+    if (S_ISREG(st.st_mode)) {
+      input.kind = lha::MemberKind::File;
+    } else if (S_ISDIR(st.st_mode)) {
+      input.kind = lha::MemberKind::Directory;
+    } else if (S_ISLNK(st.st_mode)) {
+      input.kind = lha::MemberKind::Symlink;
+      std::string target(4096, '\0');
+      const ssize_t n = readlink(diskPath.c_str(), target.data(), target.size());
+      if (n < 0) {
+        throw CommandError(kReadError, "リンクを読めません: " + escapeControls(diskPath) + "（" +
+                                           describeErrno(errno) + "）");
+      }
+      target.resize(static_cast<size_t>(n));
+      input.linkTarget = target;
+    } else {
+      notes_.push_back("特殊なファイルは格納しません: " + escapeControls(diskPath));
+      return;
+    }
+    const std::string key = foldCase(member);
+    const auto known = byName_.find(key);
+    if (known != byName_.end()) {
+      const PackInput& earlier = inputs_[known->second];
+      if (earlier.status.st_dev == st.st_dev && earlier.status.st_ino == st.st_ino) return;
+      throw CommandError(kDuplicateName, "同じ名前で格納されるファイルが二つあります: " + escapeControls(member) +
+                                             "（" + escapeControls(earlier.diskPath) + " と " +
+                                             escapeControls(diskPath) + "）");
+    }
+    byName_.emplace(key, inputs_.size());
+    inputs_.push_back(std::move(input));
+  }
+
+  // Walks the folder's tree. Files and links whose name `filter` matches (all
+  // when null) are added; each folder is added as an entry when `folders`.
+  // Member names continue `prefix` when `paths`, else are the bare names.
+  void addTree(const std::string& folder, const std::string& prefix, bool paths, bool folders,
+               const Pattern* filter) {
+    for (const std::string& name : folderEntries(folder)) {
+      const std::string diskPath = joinPath(folder, name);
+      struct stat st;
+      if (lstat(diskPath.c_str(), &st) != 0) continue;  // vanished meanwhile
+      const std::string member = paths ? memberName(prefix, name) : name;
+      if (S_ISDIR(st.st_mode)) {
+        if (folders) add(diskPath, member, st);
+        addTree(diskPath, member, paths, folders, filter);
+      } else if (filter == nullptr || filter->matches(name)) {
+        add(diskPath, member, st);
+      }
+    }
+  }
+
+  size_t count() const { return inputs_.size(); }
+  std::vector<PackInput> take() { return std::move(inputs_); }
+
+ private:
+  const FileIdentity& exclude_;
+  std::vector<std::string>& notes_;
+  std::vector<PackInput> inputs_;
+  std::map<std::string, size_t> byName_;
+};
+
+struct PatternOperand {
+  std::string folder;  // resolved
+  Pattern pattern;
+};
+
+// The folder and pattern of an operand whose last component holds a
+// wildcard; nullopt when the operand is no pattern.
+std::optional<PatternOperand> asPattern(const std::string& operand) {
+  const std::string last = lastComponent(operand);
+  if (!hasWildcard(last)) return std::nullopt;
+  const size_t slash = operand.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : operand.substr(0, slash));
+  return PatternOperand{resolvePathOrThrow(folder).path, Pattern(last)};
+}
+
+bool isFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
+                                         const FileIdentity& exclude, std::vector<std::string>& notes) {
+  Collector collector(exclude, notes);
+  for (const std::string& operand : operands) {
+    const size_t before = collector.count();
+    if (const std::optional<PatternOperand> pattern = asPattern(operand)) {
+      if (!isFolder(pattern->folder))
+        throw CommandError(kNoMatch, "フォルダが見つかりません: " + escapeControls(operand));
+      const Pattern* filter = pattern->pattern.matchesEverything() ? nullptr : &pattern->pattern;
+      const bool folders = switches.recursion == 2 && switches.paths;
+      for (const std::string& name : folderEntries(pattern->folder)) {
+        const std::string diskPath = joinPath(pattern->folder, name);
+        struct stat st;
+        if (lstat(diskPath.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+          if (switches.recursion == 0) continue;
+          if (folders) collector.add(diskPath, name, st);
+          collector.addTree(diskPath, name, switches.paths, folders, filter);
+        } else if (pattern->pattern.matches(name)) {
+          collector.add(diskPath, name, st);
+        }
+      }
+      if (collector.count() == before)
+        throw CommandError(kNoMatch, "該当するファイルがありません: " + escapeControls(operand));
+      continue;
+    }
+
+    const ResolvedPath resolved = resolvePathOrThrow(operand);
+    struct stat st;
+    if (!resolved.exists || lstat(withoutFinalSeparators(resolved.path).c_str(), &st) != 0)
+      throw CommandError(kNoMatch, "ファイルが見つかりません: " + escapeControls(operand));
+    const std::string diskPath = withoutFinalSeparators(resolved.path);
+    const std::string name = lastComponent(diskPath);
+    if (S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && operand.back() == '/')) {
+      if (name.empty() || name == "." || name == "..") {
+        // "." or "/": the folder's contents, with their paths.
+        collector.addTree(diskPath, "", true, true, nullptr);
+      } else {
+        struct stat folder;
+        if (stat(diskPath.c_str(), &folder) == 0) collector.add(diskPath, name, folder);
+        collector.addTree(diskPath, name, true, true, nullptr);
+      }
+    } else {
+      collector.add(diskPath, name, st);
+    }
+    if (collector.count() == before && !S_ISDIR(st.st_mode))
+      throw CommandError(kNoMatch, "格納できるファイルがありません: " + escapeControls(operand));
+  }
+  return collector.take();
+}
+
+bool namesPackInput(const std::string& name) {
+  if (name.empty()) return false;
+  try {
+    if (const std::optional<PatternOperand> pattern = asPattern(name)) {
+      if (!isFolder(pattern->folder)) return false;
+      for (const std::string& entry : folderEntries(pattern->folder))
+        if (pattern->pattern.matches(entry)) return true;
+      return false;
+    }
+  } catch (const CommandError&) {
+    return true;  // an ambiguous folder: taken as named, and reported when packing
+  }
+  const ResolvedPath resolved = resolvePath(name);
+  return resolved.exists || resolved.ambiguous();
+}
+
+}  // namespace unlha

@@ -1,0 +1,52 @@
+// What a packing command's operands stand for: the files, folders and links
+// to store, each with the member name it gets.
+//
+//   file or link           its own name
+//   folder                 its whole tree under its own name, folder entries
+//                          included
+//   pattern "dir/*.txt"    the matching entries of dir; with -r1/-r2 also
+//                          those of every folder below; -r2 stores the
+//                          folders as entries too, so empty ones survive
+//
+// Without -x1 the member name of a pattern's match is its file name alone;
+// with -x1 its path relative to the pattern's folder. Every name is resolved
+// ignoring case, and members get the names as found on disk.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/member.h"
+#include "command/parse.h"
+
+namespace unlha {
+
+struct PackInput {
+  std::string diskPath;    // where to read it
+  std::string memberPath;  // the name to store, "/" separated
+  lha::MemberKind kind = lha::MemberKind::File;
+  std::string linkTarget;
+  struct stat status {};
+};
+
+// The identity of a file to leave out (the archive itself).
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool valid = false;
+};
+
+// Throws CommandError: kNoMatch when an operand names or matches nothing,
+// kReadError when a folder cannot be read, kDuplicateName when two different
+// files would get one member name (names that differ only in case count as
+// one), kAmbiguousName.
+std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
+                                         const FileIdentity& exclude, std::vector<std::string>& notes);
+
+// True when `name` names an existing entry or is a pattern whose folder
+// holds a match: the test for grouping the words of a packing command.
+bool namesPackInput(const std::string& name);
+
+}  // namespace unlha

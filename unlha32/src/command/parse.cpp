@@ -1,0 +1,147 @@
+// Words are separated by blanks (spaces and tabs). A word that starts with a
+// double quote runs to the closing quote, blanks and all; further quoted or
+// plain pieces may follow it without a blank ("my "docs"/a" is one word). A
+// quote inside a word that did not start with one is an ordinary character,
+// so names that hold quotes pass through.
+#include "command/parse.h"
+
+#include "command/command_result.h"
+#include "command/display_text.h"
+
+namespace unlha {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+[[noreturn]] void badCommand(const std::string& message) {
+  throw CommandError(kBadCommand, "コマンドが正しくありません: " + message);
+}
+
+std::vector<Word> splitWords(std::string_view text) {
+  std::vector<Word> words;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && isBlank(text[pos])) ++pos;
+    if (pos >= text.size()) break;
+    Word word;
+    word.begin = pos;
+    word.quoted = text[pos] == '"';
+    bool inQuotes = false;
+    while (pos < text.size() && (inQuotes || !isBlank(text[pos]))) {
+      if (word.quoted && text[pos] == '"') {
+        inQuotes = !inQuotes;
+      } else {
+        word.text += text[pos];
+      }
+      ++pos;
+    }
+    if (inQuotes) badCommand("引用符 \" が閉じていません");
+    word.end = pos;
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+Verb parseVerb(const std::string& word) {
+  if (word == "u" || word == "U") return Verb::Update;
+  if (word == "a" || word == "A") return Verb::Add;
+  if (word == "e" || word == "E") return Verb::Extract;
+  if (word == "x" || word == "X") return Verb::ExtractWithPaths;
+  if (word == "l" || word == "L") return Verb::List;
+  if (word == "t" || word == "T") return Verb::Test;
+  if (word == "d" || word == "D") return Verb::Delete;
+  badCommand("不明なコマンド「" + escapeControls(word) + "」");
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// One switch word after its "-": items one after another, "r2x1lh6h1".
+void parseSwitchWord(const std::string& word, Switches& switches) {
+  const std::string unknown = "不明なスイッチ「" + escapeControls(word) + "」";
+  size_t pos = 1;
+  if (pos >= word.size()) badCommand(unknown);
+  const auto digit = [&](char low, char high) {
+    if (pos >= word.size() || word[pos] < low || word[pos] > high) badCommand(unknown);
+    return word[pos++] - '0';
+  };
+  while (pos < word.size()) {
+    const char item = lower(word[pos++]);
+    if (item == 'r') {
+      switches.recursion = digit('0', '2');
+    } else if (item == 'x') {
+      switches.paths = digit('0', '1') == 1;
+    } else if (item == 'h') {
+      switches.headerLevel = digit('0', '2');
+    } else if (item == 'l' && pos < word.size() && lower(word[pos]) == 'h') {
+      ++pos;
+      const int method = pos < word.size() ? word[pos] - '0' : -1;
+      if (method != 0 && method != 5 && method != 6 && method != 7) badCommand(unknown);
+      ++pos;
+      switches.method = "-lh" + std::to_string(method) + "-";
+      if (pos < word.size() && word[pos] == '-') ++pos;
+    } else {
+      badCommand(unknown);
+    }
+  }
+}
+
+}  // namespace
+
+ParsedCommand parseCommand(std::string_view text) {
+  ParsedCommand command;
+  command.text = std::string(text);
+  std::vector<Word> words = splitWords(text);
+  if (words.empty()) badCommand("空のコマンドです");
+  if (words[0].quoted) badCommand("不明なコマンド「" + escapeControls(words[0].text) + "」");
+  command.verb = parseVerb(words[0].text);
+  size_t next = 1;
+  for (; next < words.size(); ++next) {
+    const Word& word = words[next];
+    if (word.quoted || word.text.empty() || word.text[0] != '-') break;
+    if (word.text == "--") {  // ends the switches: a name may then start with "-"
+      ++next;
+      break;
+    }
+    parseSwitchWord(word.text, command.switches);
+  }
+  if (next >= words.size()) badCommand("書庫の名前がありません");
+  command.words.assign(words.begin() + static_cast<std::ptrdiff_t>(next), words.end());
+  return command;
+}
+
+std::string joinWords(const ParsedCommand& command, size_t first, size_t last) {
+  if (first >= last) return "";
+  if (last == first + 1) return command.words[first].text;
+  const size_t begin = command.words[first].begin;
+  return command.text.substr(begin, command.words[last - 1].end - begin);
+}
+
+size_t longestRun(const ParsedCommand& command, size_t first, size_t limit, const NameTest& names) {
+  if (command.words[first].quoted) return first + 1;
+  size_t end = first + 1;
+  while (end < limit && !command.words[end].quoted) ++end;
+  for (; end > first + 1; --end)
+    if (names(joinWords(command, first, end))) return end;
+  return first + 1;
+}
+
+std::vector<std::string> splitNames(const ParsedCommand& command, size_t first, size_t last,
+                                    const NameTest& names) {
+  std::vector<std::string> result;
+  while (first < last) {
+    const size_t end = longestRun(command, first, last, names);
+    result.push_back(joinWords(command, first, end));
+    first = end;
+  }
+  return result;
+}
+
+bool lacksExtension(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  const size_t dot = base.rfind('.');
+  return dot == std::string::npos || dot == 0;
+}
+
+}  // namespace unlha

@@ -1,0 +1,48 @@
+// The dispatcher, and the one place where failures become results: every
+// exception of the layers below ends here as a code and a message.
+#include <new>
+
+#include "archive/error.h"
+#include "command/display_text.h"
+#include "command/messages.h"
+#include "command/verbs.h"
+#include "fs/file_io.h"
+
+namespace unlha {
+
+Outcome runCommand(const std::string& text) {
+  try {
+    const ParsedCommand command = parseCommand(text);
+    switch (command.verb) {
+      case Verb::Update:
+      case Verb::Add:
+        return runPack(command);
+      case Verb::Extract:
+      case Verb::ExtractWithPaths:
+        return runExtract(command);
+      case Verb::List:
+        return runList(command);
+      case Verb::Test:
+        return runTest(command);
+      case Verb::Delete:
+        return runDelete(command);
+    }
+    return {kBadCommand, "コマンドが正しくありません\n"};
+  } catch (const CommandError& e) {
+    return {e.code(), std::string(e.what()) + "\n"};
+  } catch (const OutputError& e) {
+    return {kWriteError, std::string(e.what()) + "\n"};
+  } catch (const InputError& e) {
+    return {kReadError, std::string(e.what()) + "\n"};
+  } catch (const lha::Error& e) {
+    return {resultOf(e), messageOf(e, "") + "\n"};
+  } catch (const std::bad_alloc&) {
+    return {kInternal, "メモリが足りません\n"};
+  } catch (const std::exception& e) {
+    return {kInternal, "内部エラー: " + escapeControls(e.what()) + "\n"};
+  } catch (...) {
+    return {kInternal, "内部エラー\n"};
+  }
+}
+
+}  // namespace unlha

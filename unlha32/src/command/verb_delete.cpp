@@ -1,0 +1,56 @@
+// d: removes the chosen members. The archive is rewritten with the others'
+// packed data copied as it stands, and replaced only when that succeeded.
+#include <sys/stat.h>
+
+#include "archive/archive_reader.h"
+#include "archive/archive_writer.h"
+#include "command/display_text.h"
+#include "command/messages.h"
+#include "command/operands.h"
+#include "command/verbs.h"
+#include "fs/atomic_file.h"
+
+namespace unlha {
+
+Outcome runDelete(const ParsedCommand& command) {
+  const ArchiveOperand archive = readArchiveOperand(command);
+  if (archive.end >= command.words.size())
+    throw CommandError(kBadCommand, "コマンドが正しくありません: 削除するメンバーの名前がありません");
+  const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
+
+  std::vector<lha::Member> members;
+  try {
+    lha::ArchiveReader reader(archive.path);
+    lha::Member member;
+    while (reader.next(member)) members.push_back(member);
+  } catch (const lha::Error& e) {
+    throw CommandError(resultOf(e), messageOf(e, archive.path));
+  }
+  uint64_t removed = 0;
+  for (const lha::Member& member : members) removed += filter.matches(member) ? 1 : 0;
+  if (removed == 0)
+    throw CommandError(kNoMatch, "該当するメンバーがありません: " +
+                                     escapeControls(joinWords(command, archive.end, command.words.size())));
+
+  struct stat status {};
+  stat(archive.path.c_str(), &status);
+  AtomicFile output(archive.path, status.st_mode & 07777);
+  try {
+    lha::ArchiveWriter writer(output.writePath(), lha::WriterOptions{});
+    lha::ArchiveReader reader(archive.path);
+    lha::Member member;
+    while (reader.next(member))
+      if (!filter.matches(member)) writer.copyMember(member, reader);
+    writer.finish();
+  } catch (const lha::Error& e) {
+    if (e.kind() == lha::ErrorKind::Io)
+      throw CommandError(kWriteError, "書き込みエラー: " + escapeControls(archive.path) + "（" +
+                                          escapeControls(e.what()) + "）");
+    throw CommandError(resultOf(e), messageOf(e, archive.path));
+  }
+  output.commit();
+  return {kOk, std::to_string(removed) + " 個のメンバーを削除しました。残りは " +
+                   std::to_string(members.size() - removed) + " 個です。\n"};
+}
+
+}  // namespace unlha

@@ -1,0 +1,25 @@
+// l: the archive's table of contents (see listing.h for its layout).
+#include "command/listing.h"
+#include "command/messages.h"
+#include "command/operands.h"
+#include "command/verbs.h"
+
+namespace unlha {
+
+Outcome runList(const ParsedCommand& command) {
+  const ArchiveOperand archive = readArchiveOperand(command);
+  const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
+  Listing listing;
+  std::string text = listing.header();
+  Report report;
+  forEachChosenMember(archive.path, filter, joinWords(command, archive.end, command.words.size()), report,
+                      [&](lha::ArchiveReader&, const lha::Member& member) {
+                        text += listing.member(member);
+                        return true;
+                      });
+  text += listing.totals();
+  text.pop_back();  // render() ends every line itself
+  return {report.result(), report.render(text)};
+}
+
+}  // namespace unlha

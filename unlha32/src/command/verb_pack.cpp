@@ -1,0 +1,241 @@
+// u and a: pack files into an archive, new or existing.
+//
+// The whole job is planned before anything is written: the inputs are
+// collected, the old archive's headers read, and each old member is either
+// copied as it stands or replaced by its file. The new archive is written
+// beside the old one and renamed over it only after everything succeeded;
+// any failure before that leaves the old archive untouched.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+
+#include "archive/archive_reader.h"
+#include "archive/archive_writer.h"
+#include "command/display_text.h"
+#include "command/messages.h"
+#include "command/operands.h"
+#include "command/pack_inputs.h"
+#include "command/verbs.h"
+#include "fs/atomic_file.h"
+#include "fs/case_fold.h"
+#include "fs/file_io.h"
+#include "fs/resolve.h"
+
+namespace unlha {
+
+namespace {
+
+// Where the archive's run of words ends: the longest run that names an
+// existing archive, or after which the other words all name things to pack.
+size_t archiveRunEnd(const ParsedCommand& command) {
+  const size_t count = command.words.size();
+  if (command.words[0].quoted) return 1;
+  size_t limit = 1;
+  while (limit < count && !command.words[limit].quoted) ++limit;
+  const auto restNamesInputs = [&](size_t from) {
+    if (from >= count) return false;
+    for (const std::string& name : splitNames(command, from, count, namesPackInput))
+      if (!namesPackInput(name)) return false;
+    return true;
+  };
+  for (size_t end = limit; end > 1; --end) {
+    const std::string name = joinWords(command, 0, end);
+    struct stat st;
+    const std::string path = resolvePath(lacksExtension(name) ? name + ".lzh" : name).path;
+    if ((stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) || restNamesInputs(end)) return end;
+  }
+  return 1;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An old member is replaced when its file is newer. Level 0 and 1 headers
+// keep MS-DOS times, which have two-second steps: a file one second newer
+// than such a time is the same file.
+bool fileIsNewer(const PackInput& input, const lha::Member& member) {
+  const int64_t slack = member.headerLevel <= 1 ? 1 : 0;
+  return static_cast<int64_t>(input.status.st_mtime) > member.mtime + slack;
+}
+
+lha::Member memberFor(const PackInput& input, const struct stat& st) {
+  lha::Member member;
+  member.path = input.memberPath;
+  member.kind = input.kind;
+  member.linkTarget = input.linkTarget;
+  member.mtime = static_cast<int64_t>(st.st_mtime);
+  member.unixMode = static_cast<uint16_t>(st.st_mode & 0xFFFF);
+  member.originalSize = input.kind == lha::MemberKind::File ? static_cast<uint64_t>(st.st_size) : 0;
+  return member;
+}
+
+[[noreturn]] void writeFailure(const std::string& archive, const lha::Error& e) {
+  throw CommandError(kWriteError, "書き込みエラー: " + escapeControls(archive) + "（" + escapeControls(e.what()) + "）");
+}
+
+class PackJob {
+ public:
+  PackJob(std::string archive, const Switches& switches) : archive_(std::move(archive)), switches_(switches) {}
+
+  // Writes the new archive: old members in their order (copied or replaced),
+  // then the inputs that were not in it.
+  void write(const std::string& path, const std::vector<lha::Member>& members,
+             const std::vector<long>& replacement, const std::vector<PackInput>& inputs,
+             const std::vector<bool>& appended) {
+    lha::WriterOptions options;
+    options.method = switches_.method;
+    options.headerLevel = switches_.headerLevel;
+    std::unique_ptr<lha::ArchiveWriter> writer;
+    try {
+      writer = std::make_unique<lha::ArchiveWriter>(path, options);
+    } catch (const lha::Error& e) {
+      writeFailure(archive_, e);
+    }
+    if (!members.empty()) {
+      lha::ArchiveReader reader(archive_);
+      lha::Member member;
+      for (size_t i = 0; i < members.size(); ++i) {
+        if (!reader.next(member))
+          throw CommandError(kCorrupt, "書庫が途中で変わりました: " + escapeControls(archive_));
+        if (replacement[i] >= 0) {
+          store(*writer, inputs[static_cast<size_t>(replacement[i])]);
+          continue;
+        }
+        try {
+          writer->copyMember(member, reader);
+        } catch (const lha::Error& e) {
+          if (e.kind() == lha::ErrorKind::Io) writeFailure(archive_, e);
+          throw CommandError(resultOf(e), messageOf(e, member.path));
+        }
+      }
+    }
+    for (size_t i = 0; i < inputs.size(); ++i)
+      if (appended[i]) store(*writer, inputs[i]);
+    try {
+      writer->finish();
+    } catch (const lha::Error& e) {
+      writeFailure(archive_, e);
+    }
+  }
+
+  uint64_t files() const { return files_; }
+  uint64_t folders() const { return folders_; }
+  uint64_t bytes() const { return bytes_; }
+
+ private:
+  void store(lha::ArchiveWriter& writer, const PackInput& input) {
+    try {
+      if (input.kind == lha::MemberKind::File) {
+        const int fd = open(input.diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) throw InputError(input.diskPath, errno);
+        FileSource source(fd, input.diskPath);
+        struct stat st;
+        if (fstat(fd, &st) != 0) throw InputError(input.diskPath, errno);
+        writer.addFile(memberFor(input, st), source);
+        ++files_;
+        bytes_ += static_cast<uint64_t>(st.st_size);
+      } else if (input.kind == lha::MemberKind::Directory) {
+        writer.addDirectory(memberFor(input, input.status));
+        ++folders_;
+      } else {
+        writer.addSymlink(memberFor(input, input.status));
+        ++files_;
+      }
+    } catch (const InputError&) {
+      throw;
+    } catch (const lha::Error& e) {
+      writeFailure(archive_, e);
+    }
+  }
+
+  std::string archive_;
+  const Switches& switches_;
+  uint64_t files_ = 0, folders_ = 0, bytes_ = 0;
+};
+
+}  // namespace
+
+Outcome runPack(const ParsedCommand& command) {
+  const bool update = command.verb == Verb::Update;
+  const size_t archiveEnd = archiveRunEnd(command);
+  std::string archive = archiveToWrite(joinWords(command, 0, archiveEnd));
+  const std::vector<std::string> operands =
+      splitNames(command, archiveEnd, command.words.size(), namesPackInput);
+  if (operands.empty()) throw CommandError(kBadCommand, "コマンドが正しくありません: 圧縮するファイルの名前がありません");
+
+  struct stat archiveStatus {};
+  bool exists = lstat(archive.c_str(), &archiveStatus) == 0;
+  if (exists && S_ISLNK(archiveStatus.st_mode)) {
+    // Update the file the link leads to; the link stays.
+    char real[PATH_MAX];
+    if (realpath(archive.c_str(), real) != nullptr) archive = real;
+    exists = stat(archive.c_str(), &archiveStatus) == 0;
+  }
+  if (!isFolder(parentOf(archive)))
+    throw CommandError(kArchiveNotFound, "書庫を置くフォルダがありません: " + escapeControls(parentOf(archive)));
+  if (exists && S_ISDIR(archiveStatus.st_mode))
+    throw CommandError(kWriteError, "書庫の名前がフォルダを指しています: " + escapeControls(archive));
+
+  FileIdentity self;
+  if (exists) self = {archiveStatus.st_dev, archiveStatus.st_ino, true};
+  std::vector<std::string> notes;
+  const std::vector<PackInput> inputs = collectPackInputs(operands, command.switches, self, notes);
+
+  // The old members and what becomes of each.
+  std::vector<lha::Member> members;
+  if (exists && archiveStatus.st_size > 0) {
+    try {
+      lha::ArchiveReader reader(archive);
+      lha::Member member;
+      while (reader.next(member)) members.push_back(member);
+    } catch (const lha::Error& e) {
+      throw CommandError(resultOf(e), messageOf(e, archive));
+    }
+  }
+  std::map<std::string, size_t> inputByName;
+  for (size_t i = 0; i < inputs.size(); ++i) inputByName.emplace(foldCase(inputs[i].memberPath), i);
+  std::vector<long> replacement(members.size(), -1);
+  std::vector<bool> appended(inputs.size(), true);
+  uint64_t kept = 0;
+  for (size_t i = 0; i < members.size(); ++i) {
+    const auto found = inputByName.find(foldCase(members[i].path));
+    if (found == inputByName.end() || !appended[found->second]) continue;
+    const PackInput& input = inputs[found->second];
+    appended[found->second] = false;
+    if (!update || input.kind != members[i].kind || fileIsNewer(input, members[i]))
+      replacement[i] = static_cast<long>(found->second);
+    else
+      ++kept;
+  }
+  if (update && kept == inputs.size()) {
+    Report report;
+    for (const std::string& note : notes) report.note(note);
+    return {kOk, report.render("変更はありません（" + std::to_string(kept) + " 個はそのまま）。")};
+  }
+
+  AtomicFile output(archive, exists ? (archiveStatus.st_mode & 07777) : defaultFileMode());
+  PackJob job(archive, command.switches);
+  job.write(output.writePath(), members, replacement, inputs, appended);
+  output.commit();
+
+  struct stat written {};
+  stat(archive.c_str(), &written);
+  std::string summary = job.folders() > 0 ? std::to_string(job.files()) + " 個のファイルと " +
+                                                std::to_string(job.folders()) + " 個のフォルダを圧縮しました。"
+                                          : std::to_string(job.files()) + " 個のファイルを圧縮しました。";
+  summary += "\n" + groupedNumber(job.bytes()) + " バイト → 書庫 " +
+             groupedNumber(static_cast<uint64_t>(written.st_size)) + " バイト";
+  if (kept > 0) summary += "\n変更のない " + std::to_string(kept) + " 個はそのまま残しました。";
+  Report report;
+  for (const std::string& note : notes) report.note(note);
+  return {kOk, report.render(summary)};
+}
+
+}  // namespace unlha

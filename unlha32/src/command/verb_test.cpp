@@ -1,0 +1,32 @@
+// t: decodes every chosen member and checks its CRC, writing nothing.
+#include "command/messages.h"
+#include "command/operands.h"
+#include "command/verbs.h"
+
+namespace unlha {
+
+Outcome runTest(const ParsedCommand& command) {
+  const ArchiveOperand archive = readArchiveOperand(command);
+  const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
+  Report report;
+  uint64_t tested = 0, bytes = 0;
+  forEachChosenMember(archive.path, filter, joinWords(command, archive.end, command.words.size()), report,
+                      [&](lha::ArchiveReader& reader, const lha::Member& member) {
+                        if (member.kind != lha::MemberKind::File) return true;
+                        try {
+                          lha::NullSink sink;
+                          reader.extract(sink);
+                          ++tested;
+                          bytes += member.originalSize;
+                        } catch (const lha::Error& e) {
+                          report.fail(resultOf(e), messageOf(e, member.path));
+                          return e.kind() != lha::ErrorKind::Io && e.kind() != lha::ErrorKind::Truncated;
+                        }
+                        return true;
+                      });
+  std::string summary = std::to_string(tested) + " 個のファイルを検査しました（" + groupedNumber(bytes) + " バイト）。";
+  if (!report.failed()) summary += "異常はありません。";
+  return {report.result(), report.render(summary)};
+}
+
+}  // namespace unlha

@@ -1,0 +1,115 @@
+#include "fs/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+#include "fs/file_io.h"
+#include "fs/resolve.h"
+
+namespace unlha {
+
+namespace {
+
+// A name no other call of ours uses at the same time: process id, a counter
+// and the clock.
+std::string temporaryName(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".%d.%u.%llx.tmp", static_cast<int>(getpid()), counter.fetch_add(1),
+                static_cast<unsigned long long>(ticks) & 0xFFFFFF);
+  std::string base = lastComponent(target);
+  if (base.size() > 180) base.resize(180);  // stays below NAME_MAX with the suffix
+  return "." + base + suffix;
+}
+
+}  // namespace
+
+mode_t defaultFileMode() {
+  // The kernel tells the umask in /proc without changing it; elsewhere it can
+  // only be read by setting it, which the lock keeps our own threads from
+  // seeing half-done.
+  if (FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr)
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return 0666 & ~static_cast<mode_t>(mask);
+  }
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+AtomicFile::AtomicFile(const std::string& target, mode_t mode)
+    : target_(target), folder_(parentOf(target)), mode_(mode) {
+  fd_ = open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ >= 0) {
+    // The unnamed file is reopened by the writer through /proc; make sure
+    // that works here before relying on it.
+    const std::string viaProc = "/proc/self/fd/" + std::to_string(fd_);
+    const int probe = open(viaProc.c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe >= 0) {
+      close(probe);
+      writePath_ = viaProc;
+    } else {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  if (fd_ < 0) {
+    tempName_ = joinPath(folder_, temporaryName(target));
+    const int fd = open(tempName_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      const int error = errno;
+      tempName_.clear();
+      throw OutputError(target, error);
+    }
+    close(fd);
+    writePath_ = tempName_;
+  }
+  struct stat st;
+  if (stat(writePath_.c_str(), &st) == 0) {
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  if (!committed_ && !tempName_.empty()) unlink(tempName_.c_str());
+  if (fd_ >= 0) close(fd_);
+}
+
+void AtomicFile::commit() {
+  if (fd_ >= 0) {
+    tempName_ = joinPath(folder_, temporaryName(target_));
+    const std::string viaProc = "/proc/self/fd/" + std::to_string(fd_);
+    if (linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, tempName_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      const int error = errno;
+      tempName_.clear();
+      throw OutputError(target_, error);
+    }
+  }
+  if ((fd_ >= 0 ? fchmod(fd_, mode_) : chmod(tempName_.c_str(), mode_)) != 0) throw OutputError(target_, errno);
+  if (rename(tempName_.c_str(), target_.c_str()) != 0) throw OutputError(target_, errno);
+  committed_ = true;
+  // The rename is durable only once the folder is on disk too.
+  const int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+}
+
+}  // namespace unlha

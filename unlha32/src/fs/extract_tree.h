@@ -1,0 +1,104 @@
+// Writes members into a target folder and nowhere else.
+//
+// Every path is walked from the target folder's descriptor one component at
+// a time with O_NOFOLLOW, so no symbolic link is followed while writing, and
+// member paths reach here already split into plain components (no "..", no
+// root). Each file is written under a temporary name in its folder and
+// renamed into place only when its data is complete and checked. Symbolic
+// links are made last, each only when its target stays inside the folder;
+// folders get their permissions and times after everything inside them.
+//
+// Existing entries are matched ignoring letter case, as for every other
+// path: a member "Docs/Memo.TXT" goes into an existing "docs/memo.txt".
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/stream.h"
+
+namespace unlha {
+
+// A member's stored path as components to write. Throws
+// CommandError(kUnsafeName) for "..", a NUL byte, or nothing left.
+struct MemberPath {
+  std::vector<std::string> components;
+  bool madeRelative = false;  // a leading "/" or drive letter was dropped
+};
+MemberPath splitMemberPath(const std::string& stored);
+
+// What a file member needs besides its data.
+struct FileAttributes {
+  int64_t mtime = 0;
+  std::optional<uint16_t> unixMode;
+  bool readOnly = false;  // the MS-DOS read-only attribute, used without a Unix mode
+};
+
+class ExtractTree {
+ public:
+  // Opens the target folder, which must exist. Throws OutputError.
+  explicit ExtractTree(const std::string& root);
+  ~ExtractTree();
+  ExtractTree(const ExtractTree&) = delete;
+  ExtractTree& operator=(const ExtractTree&) = delete;
+
+  enum class Outcome { Written, KeptNewer };
+
+  // Writes the file at `path` (folders created as needed): `fill` writes the
+  // data into the sink and throws on any failure, which leaves nothing behind.
+  // A regular file there whose time is newer than attributes.mtime is kept.
+  // Throws OutputError, CommandError(kUnsafeName, kAmbiguousName), and
+  // whatever `fill` throws.
+  Outcome writeFile(const std::vector<std::string>& path, const FileAttributes& attributes,
+                    const std::function<void(lha::Sink&)>& fill);
+
+  // Makes the folder; its permissions and time are set by finish().
+  void makeDirectory(const std::vector<std::string>& path, const FileAttributes& attributes);
+
+  // Queues a symbolic link for finish().
+  void addSymlink(const std::vector<std::string>& path, const std::string& target);
+
+  // Makes the queued links, then sets the folders' permissions and times.
+  // `refused` is called for each link not made (with its shown path and the
+  // reason code and message); other failures go there too.
+  void finish(const std::function<void(int code, const std::string& message)>& refused);
+
+  // The path of an entry as shown in reports: the target folder's own name is
+  // left out.
+  static std::string shown(const std::vector<std::string>& path);
+
+ private:
+  struct Folder {
+    std::vector<std::string> path;  // resolved names, from the target folder
+    FileAttributes attributes;
+  };
+  struct Link {
+    std::vector<std::string> path;
+    std::string target;
+  };
+
+  // Opens the folder path[0, count), creating missing folders when `create`;
+  // sets `resolved` to the names found on disk. Returns a descriptor owned by
+  // the cache.
+  int openFolder(const std::vector<std::string>& path, size_t count, bool create,
+                 std::vector<std::string>* resolved);
+  // The name in folder `fd` (known as `key`) that `name` stands for; sets
+  // `exists`.
+  std::string lookup(int fd, const std::string& key, const std::string& name, bool& exists);
+  void remember(const std::string& key, const std::string& name);
+  bool staysInside(std::vector<std::string>& at, bool& existing, const std::string& target, int depth);
+
+  int root_ = -1;
+  std::map<std::string, int> openFolders_;                                   // key: resolved path
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> listings_;  // key -> folded -> names
+  std::vector<Folder> folders_;
+  std::vector<Link> links_;
+};
+
+}  // namespace unlha
