@@ -1,12 +1,27 @@
-// The C entry point. Until the archive writer is in the engine, the library
-// answers every command with an internal failure instead of linking the
-// command layer (which needs the writer).
+// The library's C entry point. Everything the command layer does happens
+// behind this one function; no exception crosses it, whatever happens below.
 #include "unlha32.h"
 
-#include "command/output_buffer.h"
+#include <new>
+#include <string>
 
-extern "C" __attribute__((visibility("default"))) int32_t Unlha(int32_t /*hwnd*/, const char* /*command*/,
+#include "command/output_buffer.h"
+#include "command/verbs.h"
+
+extern "C" __attribute__((visibility("default"))) int32_t Unlha(int32_t /*hwnd*/, const char* command,
                                                                  char* output, int32_t size) {
-  unlha::writeOutput("内部エラー: 書庫の書き込みがまだ使えません\n", output, size);
-  return UNLHA_E_INTERNAL;
+  try {
+    if (output != nullptr && size > 0) output[0] = '\0';
+    if (command == nullptr) {
+      unlha::writeOutput("コマンドが正しくありません: コマンドがありません\n", output, size);
+      return UNLHA_E_BAD_COMMAND;
+    }
+    const unlha::Outcome outcome = unlha::runCommand(command);
+    unlha::writeOutput(outcome.report, output, size);
+    return outcome.code;
+  } catch (...) {
+    // Only running out of memory while building the report can get here.
+    unlha::writeOutput("メモリが足りません\n", output, size);
+    return UNLHA_E_INTERNAL;
+  }
 }
