@@ -5,6 +5,7 @@
 // 0x54, level 2 in 0x50 and its own time field. Names go through
 // nameFromUtf8() (code page 932 where it holds the name, else UTF-8). A
 // symbolic link is a "-lhd-" entry named "name|target" with its link mode.
+#include <algorithm>
 #include <string>
 
 #include "archive/safety_check.h"
@@ -38,6 +39,18 @@ SplitPath splitPath(const Member& m) {
     dir = path;
     last.clear();
   }
+  if (m.kind == MemberKind::Symlink) {
+    // "name|target" is split at its last "/" like any path, as Unix LHAs
+    // do: readers join the directory and name parts before they look for "|".
+    std::string full = last + "|" + m.linkTarget;
+    const size_t cut = full.rfind('/');
+    if (cut != std::string::npos) {
+      dir += (dir.empty() ? "" : "/") + full.substr(0, cut);
+      full.erase(0, cut + 1);
+    }
+    last = full;
+  }
+  s.name = nameFromUtf8(last);
   size_t begin = 0;
   while (begin < dir.size()) {
     size_t end = dir.find('/', begin);
@@ -45,8 +58,6 @@ SplitPath splitPath(const Member& m) {
     if (end > begin) s.directory += nameFromUtf8(dir.substr(begin, end - begin)) + '\xFF';
     begin = end + 1;
   }
-  if (m.kind == MemberKind::Symlink) last += "|" + m.linkTarget;
-  s.name = nameFromUtf8(last);
   return s;
 }
 
@@ -86,10 +97,15 @@ uint8_t checksum(const std::vector<uint8_t>& b) {
   return sum;
 }
 
-std::vector<uint8_t> level0(const Member& m, const SplitPath& s) {
-  std::string path;
-  for (char c : s.directory) path += c == '\xFF' ? '\\' : c;
-  path += s.name;
+std::vector<uint8_t> level0(const Member& m) {
+  // One name field: the path with MS-DOS separators; a link's target after
+  // "|" as it stands.
+  std::string path = m.path;
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  std::replace(path.begin(), path.end(), '/', '\\');
+  if (m.kind == MemberKind::Symlink) path += "|" + m.linkTarget;
+  if (m.kind == MemberKind::Directory) path += '\\';  // readers expect a directory's name to end so
+  path = nameFromUtf8(path);
   SAFETY_CHECK(path.size() <= 221, Unsupported, "name too long for a level 0 header");
   std::vector<uint8_t> b;
   put16(b, 0);  // size and checksum, set below
@@ -174,15 +190,14 @@ std::vector<uint8_t> level2(const Member& m, const SplitPath& s, bool sizes64) {
 }  // namespace
 
 std::vector<uint8_t> buildHeader(const Member& member, int level, bool sizes64) {
-  const SplitPath split = splitPath(member);
   switch (level) {
     case 0:
       SAFETY_CHECK(!sizes64, Unsupported, "a level 0 header cannot hold sizes of 4 GiB or more");
-      return level0(member, split);
+      return level0(member);
     case 1:
-      return level1(member, split, sizes64);
+      return level1(member, splitPath(member), sizes64);
     case 2:
-      return level2(member, split, sizes64);
+      return level2(member, splitPath(member), sizes64);
   }
   throw Error(ErrorKind::Unsupported, "header level " + std::to_string(level) + " cannot be written");
 }
