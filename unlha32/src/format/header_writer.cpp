@@ -161,7 +161,8 @@ std::vector<uint8_t> level1(const Member& m, const SplitPath& s, bool sizes64) {
   return b;
 }
 
-std::vector<uint8_t> level2(const Member& m, const SplitPath& s, bool sizes64) {
+// pad: the common header carries one byte more than the CRC.
+std::vector<uint8_t> level2(const Member& m, const SplitPath& s, bool sizes64, bool pad = false) {
   std::vector<uint8_t> b;
   put16(b, 0);  // total size, set below
   putMethod(b, m);
@@ -173,14 +174,17 @@ std::vector<uint8_t> level2(const Member& m, const SplitPath& s, bool sizes64) {
   put16(b, m.crc);
   put8(b, 'U');
   put16(b, 0);
-  putExtension(b, 0x00, bytes16(0));  // the header's CRC, set below
-  const size_t crcAt = b.size() - 4;
+  putExtension(b, 0x00, pad ? bytes16(0) + '\0' : bytes16(0));  // the header's CRC, set below
+  const size_t crcAt = 27;
   putExtension(b, 0x01, s.name);
   if (!s.directory.empty()) putExtension(b, 0x02, s.directory);
   putExtension(b, 0x50, bytes16(modeOf(m)));
   if (sizes64) putExtension(b, 0x42, bytes64(m.packedSize) + bytes64(m.originalSize));
-  // A total whose low byte is 0 would read as the end marker: pad.
-  if ((b.size() & 0xFF) == 0) put8(b, 0);
+  // A total whose low byte is 0 would read as the end marker. The byte that
+  // avoids it goes inside the common header rather than after the last
+  // extended header, so that readers which walk the extended headers and
+  // readers which trust the total agree on where the data starts.
+  if ((b.size() & 0xFF) == 0 && !pad) return level2(m, s, sizes64, true);
   SAFETY_CHECK(b.size() <= 0xFFFF, Unsupported, "name too long for a header");
   store16(&b[0], static_cast<uint16_t>(b.size()));
   store16(&b[crcAt], crc16(b.data(), b.size()));
