@@ -63,11 +63,10 @@ frmhelp::frmhelp(Forms& forms) : QWidget(nullptr), forms_(forms) {
   cmbhelp->setObjectName(QStringLiteral("cmbhelp"));
   cmbhelp->setEditable(true);
   // Typing into the text field has no effect of its own: no completion, and
-  // Enter neither adds an entry nor chooses one (with duplicates allowed the
-  // combo box does not look the typed text up in its list).
+  // Enter neither adds an entry nor chooses the one typed (see eventFilter).
   cmbhelp->setCompleter(nullptr);
   cmbhelp->setInsertPolicy(QComboBox::NoInsert);
-  cmbhelp->setDuplicatesEnabled(true);
+  cmbhelp->lineEdit()->installEventFilter(this);
   // An entry is as long as its heading, which may run far; the line edit's
   // default limit would cut it.
   cmbhelp->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
@@ -144,6 +143,16 @@ void frmhelp::cmdclose_Click() { hide(); }
 void frmhelp::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   forms_.discardhelp();
+}
+
+bool frmhelp::eventFilter(QObject* watched, QEvent* event) {
+  // The combo box takes Enter in its text field as a choice of the entry whose
+  // text was typed; only a choice from the list is one.
+  if (watched == cmbhelp->lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 qsizetype frmhelp::selstart() const { return textposition(txthelp->textCursor().selectionStart()); }

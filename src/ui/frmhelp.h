@@ -51,6 +51,7 @@ class frmhelp : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   int boxposition(qsizetype position) const;
