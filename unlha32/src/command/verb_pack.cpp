@@ -227,12 +227,11 @@ Outcome runPack(const ParsedCommand& command) {
 
   struct stat written {};
   stat(archive.c_str(), &written);
-  std::string summary = job.folders() > 0 ? std::to_string(job.files()) + " 個のファイルと " +
-                                                std::to_string(job.folders()) + " 個のフォルダを圧縮しました。"
-                                          : std::to_string(job.files()) + " 個のファイルを圧縮しました。";
-  summary += "\n" + groupedNumber(job.bytes()) + " バイト → 書庫 " +
-             groupedNumber(static_cast<uint64_t>(written.st_size)) + " バイト";
-  if (kept > 0) summary += "\n変更のない " + std::to_string(kept) + " 個はそのまま残しました。";
+  // One short line, so that it fits the smallest buffer a caller gives.
+  std::string summary = std::to_string(job.files() + job.folders()) + " 個を圧縮しました（" +
+                        groupedNumber(job.bytes()) + " → " + groupedNumber(static_cast<uint64_t>(written.st_size)) +
+                        " バイト）";
+  if (kept > 0) summary += "\n変更なし " + std::to_string(kept) + " 個";
   Report report;
   for (const std::string& note : notes) report.note(note);
   return {kOk, report.render(summary)};

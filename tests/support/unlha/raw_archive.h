@@ -1,0 +1,29 @@
+// Archives written byte by byte, for what no well-behaved writer produces:
+// absolute names, "..", links out of the folder, control characters in
+// names. Members are stored (-lh0-) or are links and folders (-lhd-).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct RawMember {
+  std::string name;        // the stored path, "/" separated; for level 0 as it stands in the header
+  std::string data;        // a file's content
+  std::string linkTarget;  // non-empty: a symbolic link
+  bool directory = false;
+  uint16_t mode = 0100644; // stored at level 2 (links get 0120777, folders 040755 unless set)
+  uint32_t mtime = 1600000000;
+};
+
+// A level-2 archive ('U' headers with the name split into folder and file
+// extended headers, Unix permission header) ending with the end marker.
+std::string rawLevel2Archive(const std::vector<RawMember>& members);
+
+// A level-0 archive: the name field holds `name` exactly (no translation of
+// separators), no extension area.
+std::string rawLevel0Archive(const std::vector<RawMember>& members);
+
+}  // namespace testsupport
