@@ -1,5 +1,8 @@
-// The system's Open dialog, modal.
+// The Open dialog, modal: Qt's own file dialog, whatever the desktop offers,
+// so that its filters behave the same everywhere.
 #pragma once
+
+#include <QStringList>
 
 #include "core/services.h"
 
@@ -7,7 +10,14 @@ namespace platform {
 
 class QtOpenDialog : public core::OpenDialogService {
  public:
+  // Filters come in the program's form, "caption(patterns)". The caption is
+  // shown as it stands; the patterns ignore case, and "*.*" matches every
+  // name, also one without a dot.
   std::optional<QString> openFile(const core::OpenDialogRequest& request) override;
 };
+
+// The Qt form of such filters: the whole caption, then the patterns Qt is to
+// use, which the dialog hides.
+QStringList qtNameFilters(const QStringList& filters);
 
 }  // namespace platform

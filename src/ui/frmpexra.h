@@ -4,11 +4,20 @@
 
 #include <QWidget>
 
+#include "core/maincommands.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
 namespace ui {
 
 class Forms;
 
-class frmpexra : public QWidget {
+class frmpexra : public QWidget, private core::MainFields {
   Q_OBJECT
 
  public:
@@ -18,12 +27,47 @@ class frmpexra : public QWidget {
   // command line) or runs shell mode (a path on the command line).
   void Form_Load();
 
+  QLineEdit* txtinputfile;
+  QLineEdit* txtoutputfile;
+  QPushButton* cmdinputselect;
+  QPushButton* cmdview;
+  QPushButton* cmdpress;
+  QPushButton* cmdunpress;
+  QPushButton* cmdcan;
+  QLabel* Label1;
+  QLabel* Label2;
+  QMenuBar* menuBar;
+  QMenu* mnuhlp;
+  QAction* mnuhelp;
+  QAction* mnuver;
+
+  // The area below the menu bar, which holds the controls.
+  QWidget* inner() const { return inner_; }
+
  public slots:
   // Menu ヘルプ → ヘルプ: reads the help file and shows the help window.
   void mnuhelp_Click();
+  // Menu ヘルプ → バージョン: shows the version window, modeless.
+  void mnuver_Click();
+  void cmdinputselect_Click();
+  void cmdpress_Click();
+  void cmdunpress_Click();
+  void cmdview_Click();
+  // Ends the program at once, whatever other window is open.
+  void cmdcan_Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  QString input() override;
+  QString output() override;
+  void setInput(const QString& text) override;
+  void setOutput(const QString& text) override;
+
   Forms& forms_;
+  core::MainCommands commands_;
+  QWidget* inner_;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace ui {
 
@@ -13,7 +14,18 @@ class frmver : public QWidget {
  public:
   frmver();
 
-  QLabel* lblversion;
+  QLabel* Label1;
+  QLabel* lblversion;  // filled once at start with the version comment
+  QLabel* Label4;
+  QLabel* Label3;
+  QPushButton* cmdok;
+
+ public slots:
+  // Hides the window; it keeps its contents for the next showing.
+  void cmdok_Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace ui
