@@ -1,0 +1,92 @@
+// Shell mode end to end: the real binding loads the real libunlha32.so from
+// the build's bin folder, and what lands on disk is checked.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <filesystem>
+
+#include "pexra/fakes.h"
+#include "platform/file_attributes.h"
+#include "platform/unlha_binding.h"
+#include "ui/forms.h"
+#include "ui/frmpexra.h"
+#include "ui/frmview.h"
+#include "unlha/scratch_dir.h"
+
+namespace {
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+class ShellModeLibraryTest : public ::testing::Test {
+ protected:
+  FakeMessageBox boxes;
+  FakeInputBox inputs;
+  FakeOpenDialog openDialog;
+  FakeKeystroke keys;
+  platform::FileAttributes attributes;
+  FakeHelpFiles helpFiles;
+  FakeProgramInfo program;
+  FakeProgramEnd end;
+  platform::UnlhaBinding archiver{{QStringLiteral(PEXRA_BIN_DIR "/libunlha32.so")},
+                                  [](const QString& message) { FAIL() << message.toStdString(); }};
+  ui::Forms forms{{boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, archiver}};
+  ScratchDir scratch;
+
+  QString path(const std::string& name) const {
+    return QString::fromStdString((scratch.path() / name).string());
+  }
+  int start(const QString& commandLine) {
+    program.arguments = commandLine;
+    try {
+      forms.main().Form_Load();
+      return -1;
+    } catch (const ProgramEnded& ended) {
+      return ended.status;
+    }
+  }
+};
+
+TEST_F(ShellModeLibraryTest, PacksAFolderUnpacksItAndListsIt) {
+  fs::create_directories(scratch / "My Data/Sub Dir");
+  fs::create_directories(scratch / "My Data/Empty");
+  writeFile(scratch / "My Data/Report.TXT", "report body\n");
+  writeFile(scratch / "My Data/Sub Dir/メモ.txt", "日本語のメモ\n");
+
+  // A folder: packed with its tree under the proposed, lower-cased name.
+  inputs.answers = {path("my data")};
+  ASSERT_EQ(start(path("My Data")), 0);
+  ASSERT_EQ(boxes.calls.size(), 1u) << boxes.calls[0].text.toStdString();
+  // The archive name does not exist yet, so it is created as typed.
+  ASSERT_TRUE(fs::exists(scratch / "my data.lzh"));
+  const QString archive = path("my data.lzh");
+
+  // The archive: はい unpacks it into a new folder.
+  boxes.calls.clear();
+  boxes.answers = {core::AnswerYes};
+  inputs.answers = {path("out")};
+  ASSERT_EQ(start(archive), 0);
+  ASSERT_EQ(boxes.calls.size(), 2u) << boxes.calls[1].text.toStdString();
+  EXPECT_EQ(readFile(scratch / "out/Report.TXT"), "report body\n");
+  EXPECT_EQ(readFile(scratch / "out/Sub Dir/メモ.txt"), "日本語のメモ\n");
+  EXPECT_TRUE(fs::is_directory(scratch / "out/Empty"));
+
+  // キャンセル lists it.
+  boxes.calls.clear();
+  boxes.answers = {core::AnswerCancel};
+  ASSERT_EQ(start(archive), -1);
+  EXPECT_EQ(boxes.calls.size(), 1u);
+  const QString listing = forms.view().lblview->text();
+  EXPECT_TRUE(listing.contains(QStringLiteral("Report.TXT"))) << listing.toStdString();
+  EXPECT_TRUE(listing.contains(QStringLiteral("メモ.txt"))) << listing.toStdString();
+}
+
+TEST_F(ShellModeLibraryTest, PacksAFileBesideIt) {
+  writeFile(scratch / "Report.txt", "body");
+  inputs.answers = {path("report")};
+  ASSERT_EQ(start(path("Report.txt")), 0);
+  EXPECT_TRUE(fs::exists(scratch / "report.lzh"));
+  EXPECT_EQ(boxes.calls.at(0).text, path("Report.txt") + " を " + path("report") + ".lzh に圧縮しました。");
+}
+
+}  // namespace
