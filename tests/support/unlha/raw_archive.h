@@ -18,6 +18,20 @@ struct RawMember {
   uint32_t mtime = 1600000000;
 };
 
+inline RawMember rawFile(std::string name, std::string data) {
+  RawMember m;
+  m.name = std::move(name);
+  m.data = std::move(data);
+  return m;
+}
+
+inline RawMember rawLink(std::string name, std::string target) {
+  RawMember m;
+  m.name = std::move(name);
+  m.linkTarget = std::move(target);
+  return m;
+}
+
 // A level-2 archive ('U' headers with the name split into folder and file
 // extended headers, Unix permission header) ending with the end marker.
 std::string rawLevel2Archive(const std::vector<RawMember>& members);
