@@ -58,7 +58,7 @@ std::optional<uint64_t> findFirstHeader(const FileHandle& file, const ReadAt& re
     const size_t n = file.readAt(base, buffer.data(), buffer.size());
     if (n < 22) return std::nullopt;
     for (size_t i = 0; i + 22 <= n && i < kChunk; ++i) {
-      if (buffer[i + 2] != '-' || !looksLikeHeader(&buffer[i], n - i)) continue;
+      if (buffer[i + 3] != 'l' || !looksLikeHeader(&buffer[i], n - i)) continue;
       try {
         if (parseHeader(read, base + i)) return base + i;
       } catch (const Error&) {

@@ -26,8 +26,8 @@ inline constexpr uint64_t kMaxHeaderSize = 1u << 20;
 // Throws Error(Corrupt) or Error(Truncated) with a cause.
 std::optional<Member> parseHeader(const ReadAt& read, uint64_t offset);
 
-// True when bytes look like the start of a header: "-l??-" at offset 2 and a
-// level of 0 to 3. Used to find the archive behind a self-extracting program.
+// True when bytes look like the start of a header: a method "-???-" at offset
+// 2 and a level of 0 to 3.
 bool looksLikeHeader(const uint8_t* bytes, size_t size);
 
 // The bytes of a header for `member` at `level` (0, 1 or 2). sizes64 adds the

@@ -319,7 +319,9 @@ class Parser {
 }  // namespace
 
 bool looksLikeHeader(const uint8_t* b, size_t size) {
-  return size >= 22 && b[2] == '-' && b[3] == 'l' && b[6] == '-' && b[20] <= 3;
+  auto methodChar = [](uint8_t c) { return c > 0x20 && c < 0x7F; };
+  return size >= 22 && b[2] == '-' && methodChar(b[3]) && methodChar(b[4]) && methodChar(b[5]) && b[6] == '-' &&
+         b[20] <= 3;
 }
 
 std::optional<Member> parseHeader(const ReadAt& read, uint64_t offset) { return Parser(read, offset).parse(); }
