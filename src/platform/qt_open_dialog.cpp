@@ -6,6 +6,10 @@
 
 namespace platform {
 
+namespace {
+
+// The Qt form of the program's filters: the whole caption, then the patterns
+// Qt is to use, which the dialog hides.
 QStringList qtNameFilters(const QStringList& filters) {
   static const QRegularExpression withPatterns(QStringLiteral("^.*\\(([^()]*)\\)$"));
   QStringList result;
@@ -27,6 +31,8 @@ QStringList qtNameFilters(const QStringList& filters) {
   }
   return result;
 }
+
+}  // namespace
 
 std::optional<QString> QtOpenDialog::openFile(const core::OpenDialogRequest& request) {
   QFileDialog dialog(QApplication::activeWindow(), request.title);

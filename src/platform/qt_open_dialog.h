@@ -2,8 +2,6 @@
 // so that its filters behave the same everywhere.
 #pragma once
 
-#include <QStringList>
-
 #include "core/services.h"
 
 namespace platform {
@@ -15,9 +13,5 @@ class QtOpenDialog : public core::OpenDialogService {
   // name, also one without a dot.
   std::optional<QString> openFile(const core::OpenDialogRequest& request) override;
 };
-
-// The Qt form of such filters: the whole caption, then the patterns Qt is to
-// use, which the dialog hides.
-QStringList qtNameFilters(const QStringList& filters);
 
 }  // namespace platform
