@@ -1,0 +1,141 @@
+// A packing command that fails or is killed leaves the old archive exactly
+// as it was, and nothing else behind in its folder.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "unlha/scratch_dir.h"
+#include "unlha/unlha_library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::callUnlha;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+constexpr int32_t kReadError = 4;
+constexpr int32_t kWriteError = 6;
+
+// Runs the command in a child process after `prepare`; returns the child's
+// exit status (the result), or 1000 + the signal that ended it. `whileRunning`
+// runs in the parent with the child's pid.
+int runInChild(const std::string& command, const std::function<void()>& prepare,
+               const std::function<void(pid_t)>& whileRunning = {}) {
+  const pid_t child = fork();
+  if (child == 0) {
+    prepare();
+    char output[120];
+    _exit(testsupport::unlhaEntry()(0, command.c_str(), output, sizeof output));
+  }
+  if (whileRunning) whileRunning(child);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Text that takes the compressor a while: words in a random order.
+std::string slowText(size_t size, unsigned seed) {
+  static const char* words[] = {"alpha ", "beta ", "gamma ", "delta ", "archive ", "member ", "header ",
+                                "huffman ", "window ", "match\n", "とても ", "長い ", "文章 "};
+  std::mt19937 random(seed);
+  std::string text;
+  text.reserve(size + 16);
+  while (text.size() < size) text += words[random() % (sizeof words / sizeof *words)];
+  return text;
+}
+
+class AtomicPack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unlhaEntryOrSkip();
+    fs::create_directories(scratch_ / "doc");
+    writeFile(scratch_ / "doc/a.txt", slowText(20000, 1));
+    archive_ = (scratch_ / "doc/arc.lzh").string();
+    ASSERT_EQ(callUnlha("u " + archive_ + " " + (scratch_ / "doc/a.txt").string()).result, 0);
+    before_ = readFile(archive_);
+    names_ = namesIn(scratch_ / "doc");
+  }
+
+  static void unlhaEntryOrSkip() { ASSERT_NE(testsupport::unlhaEntry(), nullptr); }
+
+  // The old archive byte for byte, and no other file added beside it.
+  void expectUntouched(const std::set<std::string>& added = {}) {
+    EXPECT_EQ(readFile(archive_), before_);
+    std::set<std::string> expected = names_;
+    expected.insert(added.begin(), added.end());
+    EXPECT_EQ(namesIn(scratch_ / "doc"), expected);
+  }
+
+  testsupport::ScratchDir scratch_;
+  std::string archive_;
+  std::string before_;
+  std::set<std::string> names_;
+};
+
+TEST_F(AtomicPack, UnreadableInput) {
+  writeFile(scratch_ / "doc/b.txt", "b");
+  writeFile(scratch_ / "doc/secret.txt", "secret");
+  fs::permissions(scratch_ / "doc/secret.txt", fs::perms::none);
+  // Permissions do not stop root: run the command as nobody then.
+  const bool root = geteuid() == 0;
+  if (root) {
+    fs::permissions(scratch_.path(), fs::perms::all);
+    fs::permissions(scratch_ / "doc", fs::perms::all);
+  }
+  const int result = runInChild("u " + archive_ + " " + (scratch_ / "doc").string() + "/*.*", [root] {
+    if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+  });
+  EXPECT_EQ(result, kReadError);
+  expectUntouched({"b.txt", "secret.txt"});
+}
+
+TEST_F(AtomicPack, DiskFullWhileWriting) {
+  std::mt19937 random(7);
+  std::string noise(256 * 1024, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  writeFile(scratch_ / "doc/big.bin", noise);
+  const int result = runInChild("u " + archive_ + " " + (scratch_ / "doc/big.bin").string(), [] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(result, kWriteError);
+  expectUntouched({"big.bin"});
+}
+
+TEST_F(AtomicPack, KilledMidway) {
+  fs::create_directories(scratch_ / "doc/many");
+  for (int i = 0; i < 8; ++i) writeFile(scratch_ / "doc/many" / ("part" + std::to_string(i) + ".txt"), slowText(2 << 20, i));
+  bool killedRunning = false;
+  const int result = runInChild("u -r2x1 " + archive_ + " " + (scratch_ / "doc/many").string() + "/*.*", [] {},
+                                [&](pid_t child) {
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                  int status;
+                                  killedRunning = waitpid(child, &status, WNOHANG) == 0;
+                                  kill(child, SIGKILL);
+                                });
+  if (!killedRunning) GTEST_SKIP() << "the command ended before it could be killed (result " << result << ")";
+  EXPECT_EQ(result, 1000 + SIGKILL);
+  expectUntouched({"many"});
+}
+
+}  // namespace
