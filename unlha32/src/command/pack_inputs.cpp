@@ -142,16 +142,17 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
                                          const FileIdentity& exclude, std::vector<std::string>& notes) {
   Collector collector(exclude, notes);
   for (const std::string& operand : operands) {
-    const size_t before = collector.count();
     if (const std::optional<PatternOperand> pattern = asPattern(operand)) {
       if (!isFolder(pattern->folder))
         throw CommandError(kNoMatch, "フォルダが見つかりません: " + escapeControls(operand));
       const Pattern* filter = pattern->pattern.matchesEverything() ? nullptr : &pattern->pattern;
       const bool folders = switches.recursion == 2 && switches.paths;
+      bool matched = false;
       for (const std::string& name : folderEntries(pattern->folder)) {
         const std::string diskPath = joinPath(pattern->folder, name);
         struct stat st;
         if (lstat(diskPath.c_str(), &st) != 0) continue;
+        matched = matched || pattern->pattern.matches(name) || (S_ISDIR(st.st_mode) && switches.recursion > 0);
         if (S_ISDIR(st.st_mode)) {
           if (switches.recursion == 0) continue;
           if (folders) collector.add(diskPath, name, st);
@@ -160,8 +161,7 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
           collector.add(diskPath, name, st);
         }
       }
-      if (collector.count() == before)
-        throw CommandError(kNoMatch, "該当するファイルがありません: " + escapeControls(operand));
+      if (!matched) throw CommandError(kNoMatch, "該当するファイルがありません: " + escapeControls(operand));
       continue;
     }
 
@@ -183,9 +183,10 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
     } else {
       collector.add(diskPath, name, st);
     }
-    if (collector.count() == before && !S_ISDIR(st.st_mode))
-      throw CommandError(kNoMatch, "格納できるファイルがありません: " + escapeControls(operand));
+    if (exclude.valid && st.st_dev == exclude.device && st.st_ino == exclude.inode)
+      notes.push_back("書庫そのものは格納しません: " + escapeControls(operand));
   }
+  if (collector.count() == 0) throw CommandError(kNoMatch, "格納するファイルがありません");
   return collector.take();
 }
 

@@ -31,24 +31,29 @@ namespace unlha {
 namespace {
 
 // Where the archive's run of words ends: the longest run that names an
-// existing archive, or after which the other words all name things to pack.
+// existing archive; otherwise the shortest run after which the other words
+// all name things to pack. (The longest such run would swallow names to pack
+// into the archive's name: "u arc a.txt b.txt" would pack b.txt into an
+// archive named "arc a.txt".)
 size_t archiveRunEnd(const ParsedCommand& command) {
   const size_t count = command.words.size();
   if (command.words[0].quoted) return 1;
   size_t limit = 1;
   while (limit < count && !command.words[limit].quoted) ++limit;
+  for (size_t end = limit; end > 1; --end) {
+    const std::string name = joinWords(command, 0, end);
+    const std::string path = resolvePath(lacksExtension(name) ? name + ".lzh" : name).path;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return end;
+  }
   const auto restNamesInputs = [&](size_t from) {
     if (from >= count) return false;
     for (const std::string& name : splitNames(command, from, count, namesPackInput))
       if (!namesPackInput(name)) return false;
     return true;
   };
-  for (size_t end = limit; end > 1; --end) {
-    const std::string name = joinWords(command, 0, end);
-    struct stat st;
-    const std::string path = resolvePath(lacksExtension(name) ? name + ".lzh" : name).path;
-    if ((stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) || restNamesInputs(end)) return end;
-  }
+  for (size_t end = 1; end <= limit; ++end)
+    if (restNamesInputs(end)) return end;
   return 1;
 }
 
