@@ -1,0 +1,203 @@
+// What u and a store: member names for each kind of operand and switch,
+// unchanged members copied without recompressing, the archive never packed
+// into itself, methods and header levels, and the failures that write
+// nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "archive/archive_reader.h"
+#include "unlha/scratch_dir.h"
+#include "unlha/unlha_library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::callUnlha;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+std::vector<lha::Member> membersOf(const fs::path& archive) {
+  std::vector<lha::Member> members;
+  lha::ArchiveReader reader(archive.string());
+  lha::Member member;
+  while (reader.next(member)) members.push_back(member);
+  return members;
+}
+
+// Member names, folders with a final "/".
+std::set<std::string> namesOf(const fs::path& archive) {
+  std::set<std::string> names;
+  for (const lha::Member& m : membersOf(archive))
+    names.insert(m.path + (m.kind == lha::MemberKind::Directory ? "/" : ""));
+  return names;
+}
+
+std::string packedData(const fs::path& archive, const std::string& path) {
+  lha::ArchiveReader reader(archive.string());
+  lha::Member member;
+  while (reader.next(member)) {
+    if (member.path != path) continue;
+    lha::VectorSink sink;
+    reader.copyPacked(sink);
+    return std::string(sink.bytes.begin(), sink.bytes.end());
+  }
+  return "(missing)";
+}
+
+void makeNewer(const fs::path& file) {
+  fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(2));
+}
+
+class Packing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(scratch_ / "base/Dir/Deep");
+    fs::create_directories(scratch_ / "base/Empty");
+    writeFile(scratch_ / "base/top.txt", std::string(3000, 't'));
+    writeFile(scratch_ / "base/Dir/in.txt", "inside inside inside inside");
+    writeFile(scratch_ / "base/Dir/Deep/deep.txt", "deep");
+    writeFile(scratch_ / "base/Dir/Deep/data.bin", "bin");
+  }
+  std::string path(const std::string& below) const { return (scratch_ / below).string(); }
+
+  testsupport::ScratchDir scratch_;
+};
+
+TEST_F(Packing, MemberNamesForEachOperandAndSwitch) {
+  const struct {
+    const char* switches;
+    const char* operand;
+    std::set<std::string> names;
+  } cases[] = {
+      {"", "base/top.txt", {"top.txt"}},
+      {"-x1 ", "base/dir/in.txt", {"in.txt"}},
+      {"", "base/Dir", {"Dir/", "Dir/in.txt", "Dir/Deep/", "Dir/Deep/deep.txt", "Dir/Deep/data.bin"}},
+      {"", "base/*.*", {"top.txt"}},
+      {"-x1 ", "base/*.*", {"top.txt"}},
+      {"-r1 ", "base/*.*", {"top.txt", "in.txt", "deep.txt", "data.bin"}},
+      {"-r1x1 ", "base/*.*", {"top.txt", "Dir/in.txt", "Dir/Deep/deep.txt", "Dir/Deep/data.bin"}},
+      {"-r2x1 ", "base/*.*",
+       {"top.txt", "Dir/", "Dir/in.txt", "Dir/Deep/", "Dir/Deep/deep.txt", "Dir/Deep/data.bin", "Empty/"}},
+      {"-r2x1 ", "base/*.txt", {"top.txt", "Dir/", "Dir/in.txt", "Dir/Deep/", "Dir/Deep/deep.txt", "Empty/"}},
+      {"-r1x1 ", "base/dir/deep/*.TXT", {"deep.txt"}},
+      {"", "base/t?p.*", {"top.txt"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.switches) + c.operand);
+    const std::string archive = path("arc" + std::to_string(n++));
+    const auto call = callUnlha("u " + std::string(c.switches) + archive + " " + path(c.operand));
+    ASSERT_EQ(call.result, 0) << call.output;
+    EXPECT_EQ(namesOf(archive + ".lzh"), c.names);
+  }
+}
+
+TEST_F(Packing, UpdateCopiesUnchangedMembersAndReplacesNewerOnes) {
+  const std::string archive = path("base/arc.lzh");
+  const std::string files = path("base/top.txt") + " " + path("base/Dir/in.txt");
+  ASSERT_EQ(callUnlha("u " + archive + " " + files).result, 0);
+  const std::string topPacked = packedData(archive, "top.txt");
+  const std::string before = readFile(archive);
+
+  // Nothing newer: nothing to do, the archive stays as it is.
+  const auto same = callUnlha("u " + archive + " " + files);
+  EXPECT_EQ(same.result, 0);
+  EXPECT_NE(same.output.find("変更はありません"), std::string::npos) << same.output;
+  EXPECT_EQ(readFile(archive), before);
+
+  // One file newer, and -lh0 asked for: only that one is packed again.
+  writeFile(scratch_ / "base/Dir/in.txt", "changed changed changed changed");
+  makeNewer(scratch_ / "base/Dir/in.txt");
+  const auto update = callUnlha("u -lh0 " + archive + " " + files);
+  EXPECT_EQ(update.result, 0) << update.output;
+  EXPECT_NE(update.output.find("変更なし 1 個"), std::string::npos) << update.output;
+  const std::vector<lha::Member> members = membersOf(archive);
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[0].path, "top.txt");
+  EXPECT_EQ(members[0].method, "-lh5-");
+  EXPECT_EQ(packedData(archive, "top.txt"), topPacked);
+  EXPECT_EQ(members[1].method, "-lh0-");
+  EXPECT_EQ(packedData(archive, "in.txt"), "changed changed changed changed");
+
+  // a replaces whatever it names.
+  ASSERT_EQ(callUnlha("a -lh0 " + archive + " " + path("base/top.txt")).result, 0);
+  EXPECT_EQ(membersOf(archive)[0].method, "-lh0-");
+  EXPECT_EQ(packedData(archive, "top.txt"), std::string(3000, 't'));
+}
+
+TEST_F(Packing, TheArchiveIsNeverPackedIntoItself) {
+  for (int round = 0; round < 2; ++round) {
+    const auto call = callUnlha("u -r2x1 " + path("base/self") + " " + path("base") + "/*.*");
+    ASSERT_EQ(call.result, 0) << call.output;
+  }
+  EXPECT_EQ(namesOf(path("base/self.lzh")).count("self.lzh"), 0u);
+  const auto named = callUnlha("u " + path("base/self") + " " + path("base/self.lzh") + " " + path("base/top.txt"));
+  EXPECT_EQ(named.result, 0) << named.output;
+  EXPECT_EQ(namesOf(path("base/self.lzh")).count("self.lzh"), 0u);
+}
+
+TEST_F(Packing, FailuresWriteNothing) {
+  writeFile(scratch_ / "base/Dir/top.txt", "another top");
+  const struct {
+    std::string command;
+    int32_t result;
+  } cases[] = {
+      {"u " + path("new") + " " + path("base/*.xyz"), 3},
+      {"u " + path("new") + " " + path("base/missing.txt"), 3},
+      {"u " + path("new") + " " + path("nowhere/*.*"), 3},
+      {"u " + path("new"), 1},
+      {"u -r1 " + path("new") + " " + path("base/*.*"), 12},  // top.txt twice without paths
+      {"u " + path("no/such/folder/new") + " " + path("base/top.txt"), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const auto call = callUnlha(c.command, 120);
+    EXPECT_EQ(call.result, c.result) << call.output;
+    EXPECT_FALSE(fs::exists(scratch_ / "new.lzh"));
+  }
+}
+
+TEST_F(Packing, MethodsHeaderLevelsAndStoredAttributes) {
+  fs::permissions(scratch_ / "base/top.txt", fs::perms(0640));
+  const struct {
+    const char* switches;
+    const char* method;
+    int level;
+  } cases[] = {
+      {"", "-lh5-", 2}, {"-lh6 ", "-lh6-", 2}, {"-lh7- -h1 ", "-lh7-", 1}, {"-lh0h0 ", "-lh0-", 0}, {"-h0 ", "-lh5-", 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.switches);
+    const std::string archive = path("m" + std::to_string(n++) + ".lzh");
+    ASSERT_EQ(callUnlha(std::string("u ") + c.switches + archive + " " + path("base/top.txt")).result, 0);
+    const std::vector<lha::Member> members = membersOf(archive);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].method, c.method);
+    EXPECT_EQ(members[0].headerLevel, c.level);
+    struct stat st;
+    ASSERT_EQ(stat(path("base/top.txt").c_str(), &st), 0);
+    EXPECT_NEAR(static_cast<double>(members[0].mtime), static_cast<double>(st.st_mtime), c.level < 2 ? 2.0 : 0.0);
+    ASSERT_TRUE(members[0].unixMode.has_value());
+    EXPECT_EQ(*members[0].unixMode & 07777, 0640);
+  }
+}
+
+TEST_F(Packing, ArchiveNamesResolveIgnoringCaseAndKeepTheirExtension) {
+  ASSERT_EQ(callUnlha("u " + path("base/Arc") + " " + path("base/top.txt")).result, 0);
+  ASSERT_TRUE(fs::exists(scratch_ / "base/Arc.lzh"));
+  // The lower-cased name finds the same archive and adds to it.
+  ASSERT_EQ(callUnlha("u " + path("base/arc") + " " + path("base/dir/in.txt")).result, 0);
+  EXPECT_FALSE(fs::exists(scratch_ / "base/arc.lzh"));
+  EXPECT_EQ(namesOf(scratch_ / "base/Arc.lzh"), (std::set<std::string>{"top.txt", "in.txt"}));
+  // A name with an extension keeps it.
+  ASSERT_EQ(callUnlha("u " + path("base/bundle.dat") + " " + path("base/top.txt")).result, 0);
+  EXPECT_TRUE(fs::exists(scratch_ / "base/bundle.dat"));
+}
+
+}  // namespace
