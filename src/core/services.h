@@ -35,7 +35,7 @@ class InputBoxService {
 
 struct OpenDialogRequest {
   QString title;
-  QStringList filters;  // Qt filter strings, in order; the first is preselected
+  QStringList filters;  // the choices as shown, e.g. "圧縮ファイル(*.lzh)"; the first is preselected
 };
 
 class OpenDialogService {

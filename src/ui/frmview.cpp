@@ -51,8 +51,7 @@ frmview::frmview(Forms& forms) : QWidget(nullptr, kNoControlBox), forms_(forms) 
   cmdclose->raise();
   connect(cmdclose, &QPushButton::clicked, this, &frmview::cmdclose_Click);
 
-  resize(kInnerSize);
-  move(kInnerOrigin);  // widget positions are those of the inner area, as wanted
+  setGeometry(QRect(kInnerOrigin, kInnerSize));  // the inner area's place and size
   fitLabel();
 }
 

@@ -1,6 +1,9 @@
 // The program's entry point: the services, the windows, and the start-up
 // window's load handler.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "platform/file_attributes.h"
 #include "platform/help_file_reader.h"
@@ -18,6 +21,11 @@ constexpr int kLibraryMissingStatus = 2;
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // Qt's own texts (the Open dialog's) in Japanese, like the program's.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(&qtTexts);
 
   platform::QtMessageBox boxes;
   platform::QtInputBox inputs;

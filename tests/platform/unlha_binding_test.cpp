@@ -1,56 +1,33 @@
 #include "platform/unlha_binding.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <optional>
 #include <string>
 
+#include "pexra/fake_library.h"
+
 namespace {
 
-const QString kFake = QStringLiteral(PEXRA_TEST_BIN_DIR "/fake/libfake_unlha32.so");
+using testsupport::FakeLibrary;
+
 const QString kNoEntry = QStringLiteral(PEXRA_TEST_BIN_DIR "/fake/libno_entry_unlha32.so");
-
-// The fake library's controls, reached through the same loaded copy that the
-// binding uses (dlopen of the same file gives the same handle).
-struct FakeControls {
-  void (*reset)();
-  void (*reply)(int32_t, const char*, int32_t);
-  int32_t (*callCount)();
-  const char* (*command)(int32_t);
-  int32_t (*size)(int32_t);
-  int32_t (*hwnd)(int32_t);
-};
-
-FakeControls controls() {
-  void* handle = dlopen(kFake.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
-  EXPECT_NE(handle, nullptr) << dlerror();
-  FakeControls c{};
-  c.reset = reinterpret_cast<void (*)()>(dlsym(handle, "fake_unlha_reset"));
-  c.reply = reinterpret_cast<void (*)(int32_t, const char*, int32_t)>(dlsym(handle, "fake_unlha_reply"));
-  c.callCount = reinterpret_cast<int32_t (*)()>(dlsym(handle, "fake_unlha_call_count"));
-  c.command = reinterpret_cast<const char* (*)(int32_t)>(dlsym(handle, "fake_unlha_command"));
-  c.size = reinterpret_cast<int32_t (*)(int32_t)>(dlsym(handle, "fake_unlha_size"));
-  c.hwnd = reinterpret_cast<int32_t (*)(int32_t)>(dlsym(handle, "fake_unlha_hwnd"));
-  c.reset();
-  return c;
-}
 
 class UnlhaBindingTest : public ::testing::Test {
  protected:
   std::optional<QString> failure;
-  platform::UnlhaBinding binding{{QStringLiteral("/nonexistent/libunlha32.so"), kFake},
+  platform::UnlhaBinding binding{{QStringLiteral("/nonexistent/libunlha32.so"),
+                                  testsupport::fakeLibraryPath()},
                                  [this](const QString& message) { failure = message; }};
-  FakeControls fake = controls();
+  FakeLibrary fake;
 };
 
 TEST_F(UnlhaBindingTest, SendsTheCommandAsUtf8WithTheBufferSizeAndNoWindow) {
   const QString command = QStringLiteral("u /home/u/圧縮 テスト/a /home/u/圧縮 テスト/a.txt");
   binding.unlha(command, 120);
   ASSERT_FALSE(failure) << failure->toStdString();
-  ASSERT_EQ(fake.callCount(), 1);
-  EXPECT_EQ(std::string(fake.command(0)), command.toStdString());
+  ASSERT_EQ(fake.commands(), std::vector<std::string>{command.toStdString()});
   EXPECT_EQ(fake.size(0), 120);
   EXPECT_EQ(fake.hwnd(0), 0);
 }
@@ -67,7 +44,7 @@ TEST_F(UnlhaBindingTest, ReadsTheOutputUpToTheFirstNulAndNeverPastTheBuffer) {
       {"", 120, QString()},
   };
   for (const Case& c : cases) {
-    fake.reply(7, c.reply.data(), static_cast<int32_t>(c.reply.size()));
+    fake.reply(7, c.reply);
     const core::ArchiverReply reply = binding.unlha(QStringLiteral("l a.lzh"), c.bufferSize);
     EXPECT_EQ(reply.result, 7);
     EXPECT_EQ(reply.output, c.expected);
@@ -75,10 +52,9 @@ TEST_F(UnlhaBindingTest, ReadsTheOutputUpToTheFirstNulAndNeverPastTheBuffer) {
 }
 
 TEST_F(UnlhaBindingTest, EveryCallGetsAFreshZeroedBuffer) {
-  const std::string longOutput(50, 'x');
-  fake.reply(0, longOutput.data(), 50);
+  fake.reply(0, std::string(50, 'x'));
   binding.unlha(QStringLiteral("l a"), 100);
-  fake.reply(0, "short", 5);  // copies five bytes, adds no NUL
+  fake.reply(0, "short");  // copies five bytes, adds no NUL
   EXPECT_EQ(binding.unlha(QStringLiteral("l a"), 100).output, QStringLiteral("short"));
 }
 

@@ -8,8 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "pexra/fakes.h"
-#include "ui/forms.h"
+#include "pexra/fake_services.h"
 
 namespace {
 
@@ -17,16 +16,8 @@ using namespace testsupport;
 
 class FrmviewTest : public ::testing::Test {
  protected:
-  FakeMessageBox boxes;
-  FakeInputBox inputs;
-  FakeOpenDialog openDialog;
-  FakeKeystroke keys;
-  FakeAttributes attributes;
-  FakeHelpFiles helpFiles;
-  FakeProgramInfo program;
-  FakeProgramEnd end;
-  FakeArchiver archiver;
-  ui::Forms forms{{boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, archiver}};
+  FakeServices fakes;
+  ui::Forms forms{fakes.services()};
   ui::frmview& view = forms.view();
 
   QScrollBar* verticalBar() { return view.findChild<QScrollArea*>()->verticalScrollBar(); }
@@ -39,8 +30,7 @@ class FrmviewTest : public ::testing::Test {
 
 TEST_F(FrmviewTest, IsLaidOutAsAFixedWindowWithoutControlBox) {
   EXPECT_EQ(view.windowTitle(), QStringLiteral("閲覧 （画面からはみ出るときは、下端をﾄﾞﾗｯｸﾞして下さい。）"));
-  EXPECT_EQ(view.pos(), QPoint(47, 52));
-  EXPECT_EQ(view.size(), QSize(508, 306));
+  EXPECT_EQ(view.geometry(), QRect(47, 52, 508, 306));
   EXPECT_EQ(view.cmdclose->text(), QStringLiteral("閉じる"));
   EXPECT_EQ(view.cmdclose->mapTo(&view, QPoint(0, 0)), QPoint(456, 0));
   EXPECT_EQ(view.cmdclose->size(), QSize(49, 25));
@@ -55,12 +45,11 @@ TEST_F(FrmviewTest, ANewListingReplacesTheTextAndTheLabelFollowsItsHeight) {
   view.showListing(lines(10));
   ASSERT_TRUE(view.isVisible());
   const int tall = view.lblview->height();
-  view.move(100, 120);
+  view.setGeometry(100, 120, 508, 306);
   view.showListing(lines(2));
   EXPECT_EQ(view.lblview->text(), lines(2));
   EXPECT_LT(view.lblview->height(), tall);
-  EXPECT_EQ(view.pos(), QPoint(100, 120)) << "a shown window keeps its place";
-  EXPECT_EQ(view.size(), QSize(508, 306));
+  EXPECT_EQ(view.geometry(), QRect(100, 120, 508, 306)) << "a shown window keeps its place";
 
   view.showListing(QString());
   EXPECT_TRUE(view.isVisible());

@@ -5,10 +5,9 @@
 #include <QLabel>
 #include <filesystem>
 
-#include "pexra/fakes.h"
+#include "pexra/fake_services.h"
 #include "platform/file_attributes.h"
 #include "platform/unlha_binding.h"
-#include "ui/forms.h"
 #include "ui/frmpexra.h"
 #include "ui/frmview.h"
 #include "unlha/scratch_dir.h"
@@ -20,24 +19,21 @@ namespace fs = std::filesystem;
 
 class ShellModeLibraryTest : public ::testing::Test {
  protected:
-  FakeMessageBox boxes;
-  FakeInputBox inputs;
-  FakeOpenDialog openDialog;
-  FakeKeystroke keys;
+  FakeServices fakes;
+  FakeMessageBox& boxes = fakes.boxes;
+  FakeInputBox& inputs = fakes.inputs;
   platform::FileAttributes attributes;
-  FakeHelpFiles helpFiles;
-  FakeProgramInfo program;
-  FakeProgramEnd end;
   platform::UnlhaBinding archiver{{QStringLiteral(PEXRA_BIN_DIR "/libunlha32.so")},
                                   [](const QString& message) { FAIL() << message.toStdString(); }};
-  ui::Forms forms{{boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, archiver}};
+  ui::Forms forms{{boxes, inputs, fakes.openDialog, fakes.keys, attributes, fakes.helpFiles,
+                   fakes.program, fakes.end, archiver}};
   ScratchDir scratch;
 
   QString path(const std::string& name) const {
     return QString::fromStdString((scratch.path() / name).string());
   }
   int start(const QString& commandLine) {
-    program.arguments = commandLine;
+    fakes.program.arguments = commandLine;
     try {
       forms.main().Form_Load();
       return -1;

@@ -8,10 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "pexra/fakes.h"
+#include "pexra/fake_services.h"
 #include "pexra/modal_driver.h"
 #include "platform/qt_message_box.h"
-#include "ui/forms.h"
 #include "ui/frmpexra.h"
 #include "ui/frmver.h"
 #include "ui/frmview.h"
@@ -24,14 +23,11 @@ class StartupTest : public ::testing::Test {
  protected:
   platform::QtMessageBox boxes;
   platform::QtInputBox inputs;
-  FakeOpenDialog openDialog;
-  FakeKeystroke keys;
-  FakeAttributes attributes;
-  FakeHelpFiles helpFiles;
-  FakeProgramInfo program;
-  FakeProgramEnd end;
-  FakeArchiver archiver;
-  ui::Forms forms{{boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, archiver}};
+  FakeServices fakes;
+  FakeAttributes& attributes = fakes.attributes;
+  FakeArchiver& archiver = fakes.archiver;
+  ui::Forms forms{{boxes, inputs, fakes.openDialog, fakes.keys, attributes, fakes.helpFiles,
+                   fakes.program, fakes.end, archiver}};
   std::vector<SeenBox> seen;
 
   void TearDown() override { EXPECT_EQ(pendingModalSteps(), 0); }
@@ -53,7 +49,7 @@ class StartupTest : public ::testing::Test {
   }
   // Runs Form_Load; the exit status, or -1 when it returned.
   int start(const QString& commandLine) {
-    program.arguments = commandLine;
+    fakes.program.arguments = commandLine;
     try {
       forms.main().Form_Load();
       return -1;

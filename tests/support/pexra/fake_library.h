@@ -28,6 +28,8 @@ class FakeLibrary {
     reply_ = reinterpret_cast<void (*)(int32_t, const char*, int32_t)>(dlsym(handle, "fake_unlha_reply"));
     count_ = reinterpret_cast<int32_t (*)()>(dlsym(handle, "fake_unlha_call_count"));
     command_ = reinterpret_cast<const char* (*)(int32_t)>(dlsym(handle, "fake_unlha_command"));
+    size_ = reinterpret_cast<int32_t (*)(int32_t)>(dlsym(handle, "fake_unlha_size"));
+    hwnd_ = reinterpret_cast<int32_t (*)(int32_t)>(dlsym(handle, "fake_unlha_hwnd"));
     reset();
   }
 
@@ -42,12 +44,17 @@ class FakeLibrary {
     for (int32_t i = 0; i < count_(); ++i) list.emplace_back(command_(i));
     return list;
   }
+  // The buffer size and window handle of call `index`.
+  int32_t size(int32_t index) const { return size_(index); }
+  int32_t hwnd(int32_t index) const { return hwnd_(index); }
 
  private:
   void (*reset_)() = nullptr;
   void (*reply_)(int32_t, const char*, int32_t) = nullptr;
   int32_t (*count_)() = nullptr;
   const char* (*command_)(int32_t) = nullptr;
+  int32_t (*size_)(int32_t) = nullptr;
+  int32_t (*hwnd_)(int32_t) = nullptr;
 };
 
 }  // namespace testsupport
