@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -227,6 +228,20 @@ TEST_F(HelpWindowTest, LaterTopicSelectsItsHeadingThenPagesDownOnce) {
   EXPECT_GT(seen.scroll, 0);
   EXPECT_EQ(scroll(), seen.scroll + page);
   EXPECT_EQ(topBlock(), 85);  // the heading's line
+}
+
+TEST_F(HelpWindowTest, TopicClickedInTheDropDownListComesIntoView) {
+  ui::frmhelp& window = open(threeTopics());
+  window.cmbhelp->showPopup();
+  QAbstractItemView* view = window.cmbhelp->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+  const QPoint row = view->visualRect(view->model()->index(2, 0)).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row);
+  QTRY_VERIFY(!view->isVisible());
+  EXPECT_EQ(keys.pageDowns, 1);
+  EXPECT_EQ(seen.selstart, window.helptext().indexOf(QStringLiteral("【三】")));
+  EXPECT_EQ(topBlock(), 85);
+  EXPECT_EQ(focusName(), QStringLiteral("txthelp"));
 }
 
 TEST_F(HelpWindowTest, TopicNotInTheTextLeavesTheCaretAtTheStart) {
