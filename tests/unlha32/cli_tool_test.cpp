@@ -1,0 +1,99 @@
+// The unlha tool: its arguments become the command text (quoted where they
+// hold blanks), its output is the report, its exit status the result; and
+// the archives it writes come out right in the independent LHA tools.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "unlha/oracles.h"
+#include "unlha/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::runTool;
+using testsupport::writeFile;
+
+const std::string kUnlha = PEXRA_BIN_DIR "/unlha";
+
+TEST(UnlhaTool, ArgumentsWithBlanksAndExitStatus) {
+  testsupport::ScratchDir scratch;
+  fs::create_directories(scratch / "My Folder");
+  writeFile(scratch / "My Folder/My File.txt", "contents of my file");
+  const std::string archive = (scratch / "My Folder/My Arc").string();
+
+  const auto pack = runTool({kUnlha, "u", archive, (scratch / "My Folder/My File.txt").string()});
+  EXPECT_EQ(pack.status, 0) << pack.out;
+  EXPECT_NE(pack.out.find("1 個を圧縮しました"), std::string::npos) << pack.out;
+
+  const auto list = runTool({kUnlha, "l", archive + ".lzh"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_NE(list.out.find(" My File.txt\n"), std::string::npos) << list.out;
+
+  const auto extract = runTool({kUnlha, "x", archive + ".lzh", (scratch / "Out Here").string() + "/"});
+  EXPECT_EQ(extract.status, 0) << extract.out;
+  EXPECT_EQ(readFile(scratch / "Out Here/My File.txt"), "contents of my file");
+
+  const auto missing = runTool({kUnlha, "l", (scratch / "none.lzh").string()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.out.find("書庫が見つかりません"), std::string::npos) << missing.out;
+  EXPECT_EQ(runTool({kUnlha, "q", archive}).status, 1);
+  const auto usage = runTool({kUnlha});
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_NE(usage.err.find("unlha"), std::string::npos);
+}
+
+TEST(UnlhaTool, LongListingsAreNotCut) {
+  testsupport::ScratchDir scratch;
+  fs::create_directories(scratch / "many");
+  for (int i = 0; i < 2000; ++i) writeFile(scratch / "many" / ("file number " + std::to_string(i) + ".txt"), "x");
+  ASSERT_EQ(runTool({kUnlha, "u", (scratch / "many").string(), (scratch / "many").string() + "/*.*"}).status, 0);
+  const auto list = runTool({kUnlha, "l", (scratch / "many.lzh").string()});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out.find("省略"), std::string::npos);
+  EXPECT_NE(list.out.find("合計 2000 個"), std::string::npos);
+}
+
+class Oracles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Oracles, ArchivesOfUnlhaExtractInTheOtherTools) {
+  testsupport::ScratchDir scratch;
+  const fs::path tree = scratch / "tree";
+  fs::create_directories(tree / "Sub Dir/Empty");
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "line " + std::to_string(i % 97) + " of a text that repeats itself\n";
+  std::string noise(40000, '\0');
+  std::mt19937 random(3);
+  for (char& c : noise) c = static_cast<char>(random());
+  writeFile(tree / "Top File.txt", text);
+  writeFile(tree / "noise.bin", noise);
+  writeFile(tree / "Sub Dir/inner.txt", text.substr(0, 5000));
+  writeFile(tree / "empty.txt", "");
+
+  const std::string switches = GetParam();
+  const fs::path archive = scratch / "arc.lzh";
+  const auto pack = runTool({kUnlha, "u", "-r2x1" + switches, archive.string(), tree.string() + "/*.*"});
+  ASSERT_EQ(pack.status, 0) << pack.out;
+
+  for (testsupport::Oracle oracle : testsupport::kAllOracles) {
+    SCOPED_TRACE(testsupport::oracleName(oracle));
+    if (!testsupport::haveOracle(oracle)) continue;
+    const fs::path out = scratch / (std::string("out-") + testsupport::oracleName(oracle));
+    fs::create_directories(out);
+    const auto run = testsupport::oracleExtract(oracle, archive, out);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(readFile(out / "Top File.txt"), text);
+    EXPECT_EQ(readFile(out / "noise.bin"), noise);
+    EXPECT_EQ(readFile(out / "Sub Dir/inner.txt"), text.substr(0, 5000));
+    EXPECT_EQ(readFile(out / "empty.txt"), "");
+    EXPECT_TRUE(fs::is_directory(out / "Sub Dir/Empty"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MethodsAndLevels, Oracles,
+                         ::testing::Values("", "lh6", "lh7", "lh0", "h1", "lh6h0"));
+
+}  // namespace

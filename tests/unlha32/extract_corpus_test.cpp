@@ -1,0 +1,79 @@
+// Archives other LHA programs wrote, extracted by "unlha e -x1" and compared
+// with the manifest: path, kind, size and SHA-256 of every member. Links to
+// absolute paths are not made, and the report says so.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "unlha/oracles.h"
+#include "unlha/scratch_dir.h"
+#include "unlha/sha256.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCorpus = PEXRA_CORPUS_DIR;
+const std::string kUnlha = PEXRA_BIN_DIR "/unlha";
+
+struct Row {
+  std::string path, kind, size, digest;
+};
+
+std::map<std::string, std::vector<Row>> manifest() {
+  std::map<std::string, std::vector<Row>> rows;
+  std::ifstream in(kCorpus / "MANIFEST.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string archive;
+    Row row;
+    std::getline(fields, archive, '\t');
+    std::getline(fields, row.path, '\t');
+    std::getline(fields, row.kind, '\t');
+    std::getline(fields, row.size, '\t');
+    std::getline(fields, row.digest, '\t');
+    rows[archive].push_back(row);
+  }
+  return rows;
+}
+
+TEST(CorpusExtraction, EveryArchiveMatchesTheManifest) {
+  if (!fs::exists(kCorpus / "MANIFEST.tsv")) GTEST_SKIP() << "no corpus at " << kCorpus;
+  for (const auto& [archive, rows] : manifest()) {
+    // 4.4 GiB of zeros: too much to write in the default run.
+    if (archive == "morphos_lha_2717/h2_huge.lzh") continue;
+    SCOPED_TRACE(archive);
+    testsupport::ScratchDir out;
+    const auto run = testsupport::runTool({kUnlha, "e", "-x1", (kCorpus / archive).string(), out.path().string() + "/"});
+    const bool absoluteLink = archive.find("_symlink3") != std::string::npos;
+    EXPECT_EQ(run.status, absoluteLink ? 10 : 0) << run.out;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.path);
+      const fs::path entry = out.path() / row.path;
+      if (row.kind == "dir") {
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(entry)));
+      } else if (row.kind == "link") {
+        if (row.digest.rfind("/", 0) == 0) {
+          EXPECT_FALSE(fs::exists(fs::symlink_status(entry)));
+          EXPECT_NE(run.out.find("symlink -> " + row.digest), std::string::npos) << run.out;
+        } else {
+          ASSERT_TRUE(fs::is_symlink(entry));
+          EXPECT_EQ(fs::read_symlink(entry).string(), row.digest);
+        }
+      } else {
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
+        EXPECT_EQ(std::to_string(fs::file_size(entry)), row.size);
+        EXPECT_EQ(testsupport::sha256Hex(testsupport::readFile(entry)), row.digest);
+      }
+    }
+  }
+}
+
+}  // namespace
