@@ -43,9 +43,12 @@ constexpr size_t kSinkChunk = size_t{1} << 20;
 constexpr unsigned kBlockCodes = lh::kMaxBlockCodes;
 
 // Small enough that a file of a hundred KiB keeps two threads busy, large
-// enough that the history each segment re-reads stays in the noise.
+// enough that the history each segment re-reads, and for near-optimal
+// parsing the costs it relearns, stay in the noise (a 64 KiB history is
+// only inserted, not searched). Fixed per method, so the output depends on
+// the input alone.
 uint32_t segmentBytes(unsigned dictionaryBits) {
-  return dictionaryBits <= 13 ? uint32_t{64} << 10 : uint32_t{128} << 10;
+  return dictionaryBits <= 13 ? uint32_t{32} << 10 : uint32_t{64} << 10;
 }
 
 struct Segment {

@@ -89,8 +89,10 @@ class HuffmanTable {
     }
   }
 
-  // Decodes one symbol; the caller has refilled the reader (16 bits needed).
-  inline unsigned decode(BitReader& bits) const {
+  // Decodes one symbol from a BitReader or a BitCursor; the caller has
+  // refilled it (16 bits needed).
+  template <typename Bits>
+  [[gnu::always_inline]] inline unsigned decode(Bits& bits) const {
     uint32_t e = entries_[bits.peek(kRootBits)];
     if (e & kSlow) [[unlikely]] {
       SAFETY_CHECK(!(e & kInvalid), Corrupt, "bit pattern outside the Huffman code");

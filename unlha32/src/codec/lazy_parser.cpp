@@ -1,6 +1,8 @@
 // Lazy matching: at each position the longest match is looked up; before it
 // is taken, the next position is probed for a strictly longer one, and
 // while that wins, a literal is coded instead and the probe moves on.
+// Matches are 4 bytes or longer: with 3-byte ones, the archive of typical
+// files comes out larger (and the parser slower).
 #include "codec/lazy_parser.h"
 
 #include <algorithm>
@@ -8,7 +10,7 @@
 namespace lha {
 
 LazyParser::LazyParser(unsigned dictionaryBits, const LazyTuning& tuning)
-    : tuning_(tuning), finder_(dictionaryBits) {}
+    : tuning_(tuning), finder_(dictionaryBits, false) {}
 
 void LazyParser::parse(const uint8_t* data, uint32_t start, uint32_t end, std::vector<LzCode>& out) {
   const unsigned depth = tuning_.depth;
@@ -28,13 +30,12 @@ void LazyParser::parse(const uint8_t* data, uint32_t start, uint32_t end, std::v
     uint32_t distance = 0;
     unsigned length = finder_.find(pos, std::min(remaining, lh::kMaxMatch), 0, depth, nice, &distance);
     inserted = pos + 1;
-    if (length == lh::kMinMatch && distance > tuning_.tooFar3) length = 0;
     if (length == 0) {
       out.push_back(literalCode(data[pos++]));
       continue;
     }
     // One byte later, a longer match may start.
-    while (length < nice && end - pos - 1 > length) {
+    while (length < tuning_.maxLazy && end - pos - 1 > length) {
       uint32_t nextDistance = 0;
       const unsigned probeDepth = length >= tuning_.goodLength ? depth / 4 : depth;
       const unsigned nextLength = finder_.find(pos + 1, std::min(end - pos - 1, lh::kMaxMatch), length,
@@ -50,12 +51,6 @@ void LazyParser::parse(const uint8_t* data, uint32_t start, uint32_t end, std::v
     pos += length;
     inserted = pos;
   }
-}
-
-std::unique_ptr<LzParser> makeParser(unsigned dictionaryBits) {
-  LazyTuning tuning{64, 64, 256, 1024};
-  if (dictionaryBits >= 15) tuning = LazyTuning{128, 96, 256, 2048};
-  return std::make_unique<LazyParser>(dictionaryBits, tuning);
 }
 
 }  // namespace lha

@@ -10,8 +10,8 @@ namespace lha {
 struct LazyTuning {
   unsigned depth;        // hash-chain candidates per search
   unsigned goodLength;   // a match this long is searched past with depth / 4 only
-  unsigned niceLength;   // a match this long is taken at once
-  uint32_t tooFar3;      // a 3-byte match farther back than this is coded as literals
+  unsigned niceLength;   // a match this long ends the search
+  unsigned maxLazy;      // a match this long is taken without looking one byte further
 };
 
 class LazyParser final : public LzParser {

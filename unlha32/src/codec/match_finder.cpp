@@ -8,6 +8,7 @@
 // Chaining only 4-byte hashes keeps the chains free of the many candidates
 // that match just 3 bytes; a 3-byte match is worth coding only when it is
 // near, and the newest position with those 3 bytes is the nearest there is.
+// (head3 is kept only for parsers that want 3-byte matches.)
 //
 // Positions are int32 and a missing entry is far below any position, so
 // "too far back" and "none" are one comparison. prev_ needs no clearing: it
@@ -67,12 +68,13 @@ inline unsigned extend(const uint8_t* a, const uint8_t* b, unsigned len, unsigne
 
 }  // namespace
 
-MatchFinder::MatchFinder(unsigned dictionaryBits)
-    : hash4Bits_(std::min(dictionaryBits + 2, 16u)),
+MatchFinder::MatchFinder(unsigned dictionaryBits, bool threeByteMatches)
+    : threeByteMatches_(threeByteMatches),
+      hash4Bits_(std::min(dictionaryBits + 2, 16u)),
       maxDistance_((1 << dictionaryBits) - 1),
       windowMask_((1u << dictionaryBits) - 1),
       head4_(size_t{1} << hash4Bits_),
-      head3_(size_t{1} << kHash3Bits),
+      head3_(threeByteMatches ? size_t{1} << kHash3Bits : 0),
       prev_(size_t{1} << dictionaryBits) {}
 
 void MatchFinder::reset(const uint8_t* data) {
@@ -87,12 +89,17 @@ void MatchFinder::insert(uint32_t from, uint32_t to) {
     int32_t& head = head4_[hash4(seq, hash4Bits_)];
     prev_[pos & windowMask_] = head;
     head = static_cast<int32_t>(pos);
-    head3_[hash3(seq)] = static_cast<int32_t>(pos);
+    if (threeByteMatches_) head3_[hash3(seq)] = static_cast<int32_t>(pos);
   }
 }
 
-unsigned MatchFinder::find(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth,
-                           unsigned niceLength, uint32_t* distance) {
+// Inserts `pos`, walks its chain and calls onLonger(length, distance) for
+// each match longer than all before it (starting above `shorterThan`, and
+// above 3, so a 3-byte match comes only from head3). Returns the longest
+// length found, or 0.
+template <class OnLonger>
+unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth,
+                             unsigned niceLength, OnLonger&& onLonger) {
   const uint8_t* cur = data_ + pos;
   const uint32_t seq = load32(cur);
   const int32_t limit = static_cast<int32_t>(pos) - maxDistance_;
@@ -101,15 +108,20 @@ unsigned MatchFinder::find(uint32_t pos, unsigned maxLength, unsigned shorterTha
   int32_t cand = head;
   prev_[pos & windowMask_] = cand;
   head = static_cast<int32_t>(pos);
-  int32_t& head3 = head3_[hash3(seq)];
-  const int32_t cand3 = head3;
-  head3 = static_cast<int32_t>(pos);
-
+  unsigned found = 0;
+  if (threeByteMatches_) {
+    int32_t& head3 = head3_[hash3(seq)];
+    const int32_t cand3 = head3;
+    head3 = static_cast<int32_t>(pos);
+    if (shorterThan < 3 && cand3 >= limit && ((load32(data_ + cand3) ^ seq) & 0xFFFFFF) == 0) {
+      onLonger(3u, pos - static_cast<uint32_t>(cand3));
+      found = 3;
+    }
+  }
   // Chain candidates share 4 bytes (hash collisions aside), so the chain
   // only has to beat 3 even when any match would do.
   unsigned best = std::max(shorterThan, 3u);
-  if (best >= maxLength) return 0;
-  uint32_t bestDistance = 0;
+  if (best >= maxLength) return found;
   while (cand >= limit && depth-- != 0) {
     const uint8_t* m = data_ + cand;
     // A longer match must also agree at offset `best`: test that byte pair
@@ -118,21 +130,31 @@ unsigned MatchFinder::find(uint32_t pos, unsigned maxLength, unsigned shorterTha
       const unsigned len = extend(m, cur, 4, maxLength);
       if (len > best) {
         best = len;
-        bestDistance = pos - static_cast<uint32_t>(cand);
+        found = len;
+        onLonger(len, pos - static_cast<uint32_t>(cand));
         if (len >= niceLength || len >= maxLength) break;
       }
     }
     cand = prev_[static_cast<uint32_t>(cand) & windowMask_];
   }
-  if (bestDistance != 0) {
-    *distance = bestDistance;
-    return best;
-  }
-  if (shorterThan < 3 && cand3 >= limit && ((load32(data_ + cand3) ^ seq) & 0xFFFFFF) == 0) {
-    *distance = pos - static_cast<uint32_t>(cand3);
-    return 3;
-  }
-  return 0;
+  return found;
+}
+
+unsigned MatchFinder::find(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth,
+                           unsigned niceLength, uint32_t* distance) {
+  return search(pos, maxLength, shorterThan, depth, niceLength,
+                [distance](unsigned, uint32_t d) { *distance = d; });
+}
+
+unsigned MatchFinder::findAll(uint32_t pos, unsigned maxLength, unsigned depth, unsigned niceLength,
+                              Match* out) {
+  unsigned count = 0;
+  search(pos, maxLength, 0, depth, niceLength, [&](unsigned length, uint32_t d) {
+    // A longer match that is also nearer than the 3-byte one replaces it.
+    if (count == 1 && out[0].length == 3 && d - 1 <= out[0].distanceValue) count = 0;
+    out[count++] = Match{static_cast<uint16_t>(length), static_cast<uint16_t>(d - 1)};
+  });
+  return count;
 }
 
 }  // namespace lha

@@ -17,10 +17,14 @@ class MatchFinder {
   // hashing a position near the end reads a few bytes past it.
   static constexpr unsigned kPadding = 8;
 
-  explicit MatchFinder(unsigned dictionaryBits);
+  // threeByteMatches: also report 3-byte matches (from head3). A greedy or
+  // lazy parser does better without them: a 3-byte match saves little and
+  // often stands in the way of a longer one starting a byte or two later.
+  MatchFinder(unsigned dictionaryBits, bool threeByteMatches);
 
-  // Forgets all history and starts on `data`, whose bytes up to `end` are
-  // valid (followed by kPadding readable bytes).
+  // Forgets all history and starts on `data`. Positions are searched only
+  // where `maxLength` bytes are valid, and kPadding readable bytes must
+  // follow the last valid one.
   void reset(const uint8_t* data);
 
   // Adds the positions [from, to) to the history without searching.
@@ -34,8 +38,25 @@ class MatchFinder {
   unsigned find(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth, unsigned niceLength,
                 uint32_t* distance);
 
+  struct Match {
+    uint16_t length;
+    uint16_t distanceValue;  // distance - 1
+  };
+  // The most matches findAll() reports for a given depth.
+  static constexpr unsigned maxMatches(unsigned depth) { return depth + 1; }
+
+  // Inserts `pos` and reports, by increasing length, each match there that
+  // is longer than every nearer one (so for any length, the first reported
+  // match at least that long is the nearest one found). Returns their number.
+  unsigned findAll(uint32_t pos, unsigned maxLength, unsigned depth, unsigned niceLength, Match* out);
+
  private:
+  template <class OnLonger>
+  unsigned search(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth, unsigned niceLength,
+                  OnLonger&& onLonger);
+
   const uint8_t* data_ = nullptr;
+  bool threeByteMatches_;
   unsigned hash4Bits_;
   int32_t maxDistance_;
   uint32_t windowMask_;

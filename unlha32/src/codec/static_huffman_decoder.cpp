@@ -54,22 +54,31 @@ class StaticHuffmanDecoder {
   void decodeBlockOfOutput() {
     uint8_t* out = window_.out;
     uint8_t* const stop = window_.blockEnd();
+    BitCursor bits = bits_.cursor();
+    unsigned codesLeft = codesLeft_;
     while (out < stop) {
-      if (codesLeft_ == 0) [[unlikely]] readBlockHeader();
-      --codesLeft_;
-      bits_.refill();
-      const unsigned c = literalLength_.decode(bits_);
+      if (codesLeft == 0) [[unlikely]] {
+        bits_.cursor() = bits;
+        readBlockHeader();
+        bits = bits_.cursor();
+        codesLeft = codesLeft_;
+      }
+      --codesLeft;
+      bits_.refill(bits);
+      const unsigned c = literalLength_.decode(bits);
       if (c < 256) {
         *out++ = static_cast<uint8_t>(c);
         continue;
       }
       const unsigned length = c - 256 + kMinMatch;
-      const unsigned p = position_.decode(bits_);
+      const unsigned p = position_.decode(bits);
       size_t distance = p;
-      if (p >= 2) distance = (size_t{1} << (p - 1)) + bits_.take(p - 1);
+      if (p >= 2) distance = (size_t{1} << (p - 1)) + bits.take(p - 1);
       copyMatch(out, distance + 1, length);
       out += length;
     }
+    bits_.cursor() = bits;
+    codesLeft_ = codesLeft;
     window_.out = out;
   }
 
