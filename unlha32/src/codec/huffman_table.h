@@ -93,20 +93,28 @@ class HuffmanTable {
   // refilled it (16 bits needed).
   template <typename Bits>
   [[gnu::always_inline]] inline unsigned decode(Bits& bits) const {
-    uint32_t e = entries_[bits.peek(kRootBits)];
+    return finish(entries_[bits.peek(kRootBits)], bits);
+  }
+
+  // The two halves of decode(), for callers that look at the root entry
+  // first (see the literal fast path of the static-Huffman decoder).
+  uint32_t rootEntry(uint32_t index) const { return entries_[index]; }
+  template <typename Bits>
+  [[gnu::always_inline]] inline unsigned finish(uint32_t e, Bits& bits) const {
     if (e & kSlow) [[unlikely]] {
       SAFETY_CHECK(!(e & kInvalid), Corrupt, "bit pattern outside the Huffman code");
       bits.consume(kRootBits);
-      e = entries_[(e >> 16) + (((e >> 8) & 0xF) ? bits.peek((e >> 8) & 0xF) : 0)];
+      e = entries_[(e >> 16) + bits.peek((e >> 8) & 0xF)];
       SAFETY_CHECK(!(e & kSlow), Corrupt, "bit pattern outside the Huffman code");
     }
     bits.consume(e & 0x1F);
     return e >> 16;
   }
 
- private:
   static constexpr uint32_t kSlow = 1u << 6;
   static constexpr uint32_t kInvalid = 1u << 7;
+
+ private:
   std::array<uint32_t, (1u << kRootBits) + kSymbols * (1u << (kMaxHuffmanLength - kRootBits))> entries_{};
 };
 

@@ -16,11 +16,14 @@ inline void copyMatch(uint8_t* dst, size_t distance, size_t length) {
   const uint8_t* src = dst - distance;
   uint8_t* const end = dst + length;
   if (distance >= 16) {
-    do {
-      std::memcpy(dst, src, 16);
+    // Most matches are short: one step, with the loop's test out of the way.
+    std::memcpy(dst, src, 16);
+    while (length > 16) [[unlikely]] {
       dst += 16;
       src += 16;
-    } while (dst < end);
+      length -= 16;
+      std::memcpy(dst, src, 16);
+    }
   } else if (distance >= 8) {
     do {
       std::memcpy(dst, src, 8);

@@ -28,15 +28,15 @@ class OutputWindow {
   static constexpr size_t kBlock = 256 * 1024;
   static constexpr size_t kMaxStep = 256 + 64;
 
-  // history: the largest distance matches may reach back.
+  // history: the largest distance matches may reach back (at most 64 KiB).
   OutputWindow(size_t history, uint8_t fill, uint64_t total, Sink& sink)
-      : history_(history),
-        storage_(new uint8_t[history + kBlock + kMaxStep + 64]),
-        remaining_(total),
-        sink_(sink) {
+      : history_(history), storage_(takeStorage()), remaining_(total), sink_(sink) {
     std::memset(storage_.get(), fill, history_);
     out = start();
   }
+  ~OutputWindow() { spare() = std::move(storage_); }
+  OutputWindow(const OutputWindow&) = delete;
+  OutputWindow& operator=(const OutputWindow&) = delete;
 
   uint8_t* start() { return storage_.get() + history_; }
   // Where the current block ends: before the block or at the member's end.
@@ -64,6 +64,21 @@ class OutputWindow {
   uint8_t* out;
 
  private:
+  static constexpr size_t kMaxHistory = 64 * 1024;
+  static constexpr size_t kStorage = kMaxHistory + kBlock + kMaxStep + 64;
+
+  // One buffer per thread is kept for the next member: a fresh one would be
+  // fresh pages, and faulting them in costs more than decoding small members.
+  static std::unique_ptr<uint8_t[]>& spare() {
+    thread_local std::unique_ptr<uint8_t[]> buffer;
+    return buffer;
+  }
+  static std::unique_ptr<uint8_t[]> takeStorage() {
+    std::unique_ptr<uint8_t[]> buffer = std::move(spare());
+    if (!buffer) buffer.reset(new uint8_t[kStorage]);
+    return buffer;
+  }
+
   size_t history_;
   std::unique_ptr<uint8_t[]> storage_;
   uint64_t remaining_;

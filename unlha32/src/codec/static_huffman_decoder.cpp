@@ -15,6 +15,8 @@
 // gives exactly the window's size; every code produces output, and a block of
 // no codes is refused, so decoding ends after at most originalSize bytes; an
 // input that runs out is noticed at the next block or flush.
+#pragma GCC optimize("no-tree-slp-vectorize")
+#include <array>
 #include <memory>
 
 #include "archive/safety_check.h"
@@ -34,6 +36,45 @@ constexpr unsigned kTBit = 5;
 constexpr unsigned kTSpecial = 3;   // after this many temporary lengths, a 2-bit zero run
 constexpr unsigned kMaxNP = 17;
 constexpr unsigned kMinMatch = 3;
+
+// The literal/length code with a second root table for the hot loop, in
+// which a literal's entry says so at once, and where the bits after one
+// literal's code hold a whole second literal code, carries both: text is
+// mostly literals of 5 to 8 bits, and a pair halves the dependent lookups.
+//
+// Fast entries (32 bits): a literal entry has kLiteral set, bits 0-4 the bits
+// to consume for all it holds, kPair when it holds two, and the byte(s) in
+// bits 16-31 (first byte low). Any other entry is the root entry as it is.
+class LiteralLengthTable : public HuffmanTable<12, kNC> {
+ public:
+  static constexpr unsigned kBits = 12;
+  static constexpr uint32_t kLiteral = 1u << 5;
+  static constexpr uint32_t kPair = 1u << 8;
+
+  void buildFast() {
+    for (uint32_t i = 0; i < (1u << kBits); ++i) {
+      const uint32_t e1 = rootEntry(i);
+      const unsigned s1 = e1 >> 16;
+      if ((e1 & kSlow) || s1 >= 256) {
+        fast_[i] = e1;
+        continue;
+      }
+      const unsigned l1 = e1 & 0x1F;
+      uint32_t entry = kLiteral | l1 | (s1 << 16);
+      // The entry of the code that follows, as far as the index's remaining
+      // bits show it: right when that code is no longer than they are.
+      const uint32_t e2 = rootEntry((i << l1) & ((1u << kBits) - 1));
+      const unsigned l2 = e2 & 0x1F;
+      if (!(e2 & kSlow) && (e2 >> 16) < 256 && l1 + l2 <= kBits)
+        entry = kLiteral | kPair | (l1 + l2) | (s1 << 16) | ((e2 >> 16) << 24);
+      fast_[i] = entry;
+    }
+  }
+  uint32_t fastEntry(uint32_t index) const { return fast_[index]; }
+
+ private:
+  std::array<uint32_t, 1u << kBits> fast_{};
+};
 
 class StaticHuffmanDecoder {
  public:
@@ -57,29 +98,51 @@ class StaticHuffmanDecoder {
     BitCursor bits = bits_.cursor();
     unsigned codesLeft = codesLeft_;
     while (out < stop) {
-      if (codesLeft == 0) [[unlikely]] {
-        bits_.cursor() = bits;
-        readBlockHeader();
-        bits = bits_.cursor();
-        codesLeft = codesLeft_;
-      }
-      --codesLeft;
-      bits_.refill(bits);
-      const unsigned c = literalLength_.decode(bits);
-      if (c < 256) {
-        *out++ = static_cast<uint8_t>(c);
+      if (codesLeft < 2) [[unlikely]] {
+        if (codesLeft == 0) {
+          bits_.cursor() = bits;
+          readBlockHeader();
+          bits = bits_.cursor();
+          codesLeft = codesLeft_;
+          continue;
+        }
+        // The block's last code: no pair may reach past it.
+        --codesLeft;
+        bits_.refill(bits);
+        out = decodeCode(literalLength_.decode(bits), bits, out);
         continue;
       }
-      const unsigned length = c - 256 + kMinMatch;
-      const unsigned p = position_.decode(bits);
-      size_t distance = p;
-      if (p >= 2) distance = (size_t{1} << (p - 1)) + bits.take(p - 1);
-      copyMatch(out, distance + 1, length);
-      out += length;
+      bits_.refill(bits);
+      const uint32_t e = literalLength_.fastEntry(bits.peek(LiteralLengthTable::kBits));
+      if (e & LiteralLengthTable::kLiteral) {
+        bits.consume(e & 0x1F);
+        out[0] = static_cast<uint8_t>(e >> 16);
+        out[1] = static_cast<uint8_t>(e >> 24);
+        const unsigned n = 1 + ((e & LiteralLengthTable::kPair) != 0);
+        out += n;
+        codesLeft -= n;
+        continue;
+      }
+      --codesLeft;
+      out = decodeCode(literalLength_.finish(e, bits), bits, out);
     }
     bits_.cursor() = bits;
     codesLeft_ = codesLeft;
     window_.out = out;
+  }
+
+  // A literal/length symbol c and, for a match, its distance.
+  [[gnu::always_inline]] uint8_t* decodeCode(unsigned c, BitCursor& bits, uint8_t* out) {
+    if (c < 256) {
+      *out = static_cast<uint8_t>(c);
+      return out + 1;
+    }
+    const unsigned length = c - 256 + kMinMatch;
+    const unsigned p = position_.decode(bits);
+    size_t distance = p;
+    if (p >= 2) distance = (size_t{1} << (p - 1)) + bits.take(p - 1);
+    copyMatch(out, distance + 1, length);
+    return out + length;
   }
 
   void readBlockHeader() {
@@ -130,6 +193,7 @@ class StaticHuffmanDecoder {
       const unsigned only = bits_.read(kCBit);
       SAFETY_CHECK(only < kNC, Corrupt, "one-symbol table names no symbol");
       literalLength_.setSingle(only);
+      literalLength_.buildFast();
       return;
     }
     SAFETY_CHECK(n <= kNC, Corrupt, "literal/length table too long");
@@ -147,6 +211,7 @@ class StaticHuffmanDecoder {
       i += zeros;
     }
     literalLength_.build(lengths, kNC);
+    literalLength_.buildFast();
   }
 
   const unsigned np_;
@@ -154,7 +219,7 @@ class StaticHuffmanDecoder {
   BitReader bits_;
   OutputWindow window_;
   unsigned codesLeft_ = 0;
-  HuffmanTable<12, kNC> literalLength_;
+  LiteralLengthTable literalLength_;
   HuffmanTable<8, kMaxNP> position_;
   HuffmanTable<8, kNT> temporary_;
 };
