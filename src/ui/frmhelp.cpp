@@ -8,7 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <algorithm>
 #include <limits>
 
@@ -27,11 +29,11 @@ constexpr QRect kTextBox(0, 40, 529, 305);
 constexpr QRect kCloseButton(464, 8, 49, 25);
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The help text box. Page Down moves the view and the caret by the scroll
-// bar's page, which keeps the last line of the old view as the first line of
-// the new one: a heading brought into view at the lower edge comes to stand at
-// the top. (The plain text edit's own Page Down moves a line further and would
-// push that heading just out of sight.)
+// The help text box. Page Down moves the view and the caret so that the last
+// line the view showed whole becomes its first line: a heading brought into
+// view at the lower edge comes to stand at the top. (The plain text edit's own
+// Page Down moves a line further and would push that heading just out of
+// sight.)
 class HelpTextBox : public QPlainTextEdit {
  public:
   using QPlainTextEdit::QPlainTextEdit;
@@ -43,13 +45,23 @@ class HelpTextBox : public QPlainTextEdit {
       return;
     }
     ensureCursorVisible();
+    const int height = viewport()->height();
+    QTextCursor lastWhole = cursorForPosition(QPoint(0, height - 1));
+    if (cursorRect(lastWhole).bottom() >= height) lastWhole.movePosition(QTextCursor::Up);
+    // The scroll bar counts lines of the view, wrapped lines included.
     QScrollBar* bar = verticalScrollBar();
-    const int lines = bar->pageStep();
+    const int lines = std::max(1, viewLine(lastWhole) - bar->value());
     QTextCursor caret = textCursor();
     caret.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, lines);
     bar->setValue(bar->value() + lines);
     setTextCursor(caret);
     event->accept();
+  }
+
+ private:
+  static int viewLine(const QTextCursor& cursor) {
+    const QTextBlock block = cursor.block();
+    return block.firstLineNumber() + block.layout()->lineForTextPosition(cursor.positionInBlock()).lineNumber();
   }
 };
 }  // namespace

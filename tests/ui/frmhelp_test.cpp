@@ -44,6 +44,7 @@ struct AtKeystroke {
   qsizetype selstart = -1;
   qsizetype sellength = -1;
   int scroll = -1;
+  int bottomBlock = -1;  // the line at the lower edge of the view
   QString focus;
 };
 
@@ -52,7 +53,8 @@ class HelpWindowTest : public ::testing::Test {
   HelpWindowTest() {
     keys.onPageDown = [this] {
       ui::frmhelp& window = forms.help();
-      seen = {window.selstart(), window.sellength(), scroll(), focusName()};
+      seen = {window.selstart(), window.sellength(), scroll(), blockAt(window.txthelp->viewport()->height() - 1),
+              focusName()};
       realKeys.sendPageDown();
     };
   }
@@ -95,8 +97,9 @@ class HelpWindowTest : public ::testing::Test {
     return entries;
   }
 
-  // The first line of the view, as a block of the text box.
-  int topBlock() { return forms.help().txthelp->cursorForPosition(QPoint(0, 0)).blockNumber(); }
+  // A line of the view, as a block of the text box.
+  int blockAt(int y) { return forms.help().txthelp->cursorForPosition(QPoint(0, y)).blockNumber(); }
+  int topBlock() { return blockAt(0); }
 
   static bool helpWindowExists() {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -207,17 +210,17 @@ TEST_F(HelpWindowTest, FirstTopicSelectsItsHeadingWithoutPaging) {
 TEST_F(HelpWindowTest, LaterTopicSelectsItsHeadingThenPagesDownOnce) {
   ui::frmhelp& window = open(threeTopics());
   const QString text = window.helptext();
-  const int page = window.txthelp->verticalScrollBar()->pageStep();
-  ASSERT_GT(page, 5);
 
-  // On the first page: the view still moves down one page.
+  // On the first page: the view still moves down one page, past the heading.
   QTest::keyClick(window.cmbhelp, Qt::Key_Down);  // the next entry, as a user picks it
   ASSERT_EQ(keys.pageDowns, 1);
   EXPECT_EQ(seen.selstart, text.indexOf(QStringLiteral("【二】")));
   EXPECT_EQ(seen.sellength, 3);
   EXPECT_EQ(seen.scroll, 0);
   EXPECT_EQ(seen.focus, QStringLiteral("txthelp"));
-  EXPECT_EQ(scroll(), page);
+  ASSERT_GT(seen.bottomBlock, 10);
+  EXPECT_GE(topBlock(), seen.bottomBlock - 1);  // the old view's last line or the one above it
+  EXPECT_LE(topBlock(), seen.bottomBlock);
   EXPECT_EQ(window.sellength(), 0);  // the caret went with the view
 
   // Far below: brought in at the lower edge, then paged up to the top line.
@@ -226,8 +229,8 @@ TEST_F(HelpWindowTest, LaterTopicSelectsItsHeadingThenPagesDownOnce) {
   EXPECT_EQ(seen.selstart, text.indexOf(QStringLiteral("【三】")));
   EXPECT_EQ(seen.sellength, 3);
   EXPECT_GT(seen.scroll, 0);
-  EXPECT_EQ(scroll(), seen.scroll + page);
   EXPECT_EQ(topBlock(), 85);  // the heading's line
+  EXPECT_EQ(window.sellength(), 0);
 }
 
 TEST_F(HelpWindowTest, TopicClickedInTheDropDownListComesIntoView) {
