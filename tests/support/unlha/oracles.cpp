@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace testsupport {
 
@@ -74,14 +73,6 @@ ToolRun runTool(const std::vector<std::string>& argv, const std::filesystem::pat
   return run;
 }
 
-bool haveTool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
 const char* oracleName(Oracle oracle) {
   switch (oracle) {
     case Oracle::Lhasa: return "lha";
@@ -93,21 +84,36 @@ const char* oracleName(Oracle oracle) {
 
 bool haveOracle(Oracle oracle) { return haveTool(oracleName(oracle)); }
 
-ToolRun oracleList(Oracle oracle, const std::filesystem::path& archive) {
+namespace {
+
+// The tool's command line: the program, `options`, then the command proper.
+std::vector<std::string> commandLine(const char* program, const std::vector<std::string>& options,
+                                     std::initializer_list<std::string> rest) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), rest.begin(), rest.end());
+  return argv;
+}
+
+}  // namespace
+
+ToolRun oracleList(Oracle oracle, const std::filesystem::path& archive, const std::vector<std::string>& options) {
+  const std::string a = archive.string();
   switch (oracle) {
-    case Oracle::Lhasa: return runTool({"lha", "v", archive.string()});
-    case Oracle::SevenZip: return runTool({"7zz", "l", "-slt", archive.string()});
-    case Oracle::Bsdtar: return runTool({"bsdtar", "-tvf", archive.string()});
+    case Oracle::Lhasa: return runTool(commandLine("lha", options, {"v", a}));
+    case Oracle::SevenZip: return runTool(commandLine("7zz", options, {"l", "-slt", a}));
+    case Oracle::Bsdtar: return runTool(commandLine("bsdtar", options, {"-tvf", a}));
   }
   return {};
 }
 
-ToolRun oracleExtract(Oracle oracle, const std::filesystem::path& archive, const std::filesystem::path& dir) {
+ToolRun oracleExtract(Oracle oracle, const std::filesystem::path& archive, const std::filesystem::path& dir,
+                      const std::vector<std::string>& options) {
   const std::string a = std::filesystem::absolute(archive).string();
   switch (oracle) {
-    case Oracle::Lhasa: return runTool({"lha", "xqf", a}, dir);
-    case Oracle::SevenZip: return runTool({"7zz", "x", "-y", "-bd", a}, dir);
-    case Oracle::Bsdtar: return runTool({"bsdtar", "-xf", a}, dir);
+    case Oracle::Lhasa: return runTool(commandLine("lha", options, {"xqf", a}), dir);
+    case Oracle::SevenZip: return runTool(commandLine("7zz", options, {"x", "-y", "-bd", a}), dir);
+    case Oracle::Bsdtar: return runTool(commandLine("bsdtar", options, {"-xf", a}), dir);
   }
   return {};
 }

@@ -3,9 +3,12 @@
 // separate process; tests skip an oracle that is not installed.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "unlha/oracle.h"  // haveTool()
 
 namespace testsupport {
 
@@ -16,11 +19,9 @@ struct ToolRun {
 };
 
 // Runs argv[0] (searched in PATH) with the arguments, in `workdir` when given,
-// with the C.UTF-8 locale. Standard input is empty.
+// with the C.UTF-8 locale. Standard input is empty. Unlike runCommand(),
+// keeps standard output apart, so that it can carry a member's bytes.
 ToolRun runTool(const std::vector<std::string>& argv, const std::filesystem::path& workdir = {});
-
-// True when `name` is an executable in PATH.
-bool haveTool(const std::string& name);
 
 enum class Oracle { Lhasa, SevenZip, Bsdtar };
 inline constexpr Oracle kAllOracles[] = {Oracle::Lhasa, Oracle::SevenZip, Oracle::Bsdtar};
@@ -29,9 +30,12 @@ const char* oracleName(Oracle oracle);  // the program's name: "lha", "7zz", "bs
 bool haveOracle(Oracle oracle);
 
 // Lists the archive; the tool's own format, for looking up names in.
-ToolRun oracleList(Oracle oracle, const std::filesystem::path& archive);
+// `options` go between the program and its command (bsdtar: "--options",
+// "hdrcharset=CP932"); lhasa takes none.
+ToolRun oracleList(Oracle oracle, const std::filesystem::path& archive, const std::vector<std::string>& options = {});
 // Extracts every member, with paths, into `dir` (which must exist).
-ToolRun oracleExtract(Oracle oracle, const std::filesystem::path& archive, const std::filesystem::path& dir);
+ToolRun oracleExtract(Oracle oracle, const std::filesystem::path& archive, const std::filesystem::path& dir,
+                      const std::vector<std::string>& options = {});
 // Writes one member's data, named as stored, to standard output.
 ToolRun oraclePrint(Oracle oracle, const std::filesystem::path& archive, const std::string& member);
 
