@@ -21,14 +21,19 @@ TEST(Crc16, CheckValue) {
   EXPECT_EQ(lha::crc16(reinterpret_cast<const uint8_t*>(check.data()), check.size()), 0xBB3D);
 }
 
-TEST(Crc16, SlicedMatchesBitwiseForEveryLengthAndSplit) {
-  std::vector<uint8_t> data(300);
+// Lengths on both sides of the folded path's 256-byte threshold, starts at
+// every alignment, and a CRC continued from a first part.
+TEST(Crc16, FastPathsMatchBitwiseForLengthsAlignmentsAndSplits) {
+  std::vector<uint8_t> data(3000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 131 + (i >> 3));
-  for (size_t n = 0; n <= data.size(); n += 7) {
-    const uint16_t expected = bitwiseCrc(data.data(), n);
-    EXPECT_EQ(lha::crc16(data.data(), n), expected) << n;
-    const size_t half = n / 3;
-    EXPECT_EQ(lha::crc16Update(lha::crc16(data.data(), half), data.data() + half, n - half), expected) << n;
+  for (size_t start = 0; start < 16; start += 5) {
+    for (size_t n = 0; n + start <= data.size(); n += n < 300 ? 7 : 61) {
+      const uint8_t* p = data.data() + start;
+      const uint16_t expected = bitwiseCrc(p, n);
+      EXPECT_EQ(lha::crc16(p, n), expected) << start << " " << n;
+      const size_t part = n / 3;
+      EXPECT_EQ(lha::crc16Update(lha::crc16(p, part), p + part, n - part), expected) << start << " " << n;
+    }
   }
 }
 

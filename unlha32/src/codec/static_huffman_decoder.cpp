@@ -113,15 +113,29 @@ class StaticHuffmanDecoder {
         continue;
       }
       bits_.refill(bits);
-      const uint32_t e = literalLength_.fastEntry(bits.peek(LiteralLengthTable::kBits));
+      uint32_t e = literalLength_.fastEntry(bits.peek(LiteralLengthTable::kBits));
       if (e & LiteralLengthTable::kLiteral) {
         bits.consume(e & 0x1F);
         out[0] = static_cast<uint8_t>(e >> 16);
         out[1] = static_cast<uint8_t>(e >> 24);
-        const unsigned n = 1 + ((e & LiteralLengthTable::kPair) != 0);
+        unsigned n = 1 + ((e & LiteralLengthTable::kPair) != 0);
         out += n;
         codesLeft -= n;
-        continue;
+        if (codesLeft < 2) continue;
+        // At least 44 bits are left, enough for one more literal entry
+        // without a refill; a refill before anything else keeps the bits
+        // this entry was looked up by (it only appends below them).
+        e = literalLength_.fastEntry(bits.peek(LiteralLengthTable::kBits));
+        if (e & LiteralLengthTable::kLiteral) {
+          bits.consume(e & 0x1F);
+          out[0] = static_cast<uint8_t>(e >> 16);
+          out[1] = static_cast<uint8_t>(e >> 24);
+          n = 1 + ((e & LiteralLengthTable::kPair) != 0);
+          out += n;
+          codesLeft -= n;
+          continue;
+        }
+        bits_.refill(bits);
       }
       --codesLeft;
       out = decodeCode(literalLength_.finish(e, bits), bits, out);

@@ -2,8 +2,10 @@
 // 0x8005 processed bit-reversed (0xA001), initial value 0, no final xor.
 // Check value: "123456789" gives 0xBB3D.
 //
-// Computed by slicing-by-8: eight tables let one step fold eight input bytes
-// with eight independent lookups, instead of eight dependent ones.
+// Computed by slicing-by-16 (sixteen tables let one step fold sixteen input
+// bytes with independent lookups instead of a chain of dependent ones) and,
+// for long inputs on x86-64 CPUs with PCLMULQDQ, by folding 64 bytes at a
+// time with carry-less multiplications.
 #pragma once
 
 #include <cstddef>
