@@ -159,4 +159,33 @@ TEST_F(Extracting, UnknownMethodIsSkippedAndTheRestExtracted) {
   EXPECT_EQ(treeOf(path("out")), (std::set<std::string>{"ok.txt"}));
 }
 
+TEST_F(Extracting, ManyFilesSharedBetweenThreadsComeOutWholeAndInOrder) {
+  fs::create_directories(scratch_ / "many/Deep");
+  std::vector<std::string> contents;
+  for (int i = 0; i < 40; ++i) {
+    std::string text;
+    for (int k = 0; text.size() < 60000; ++k) text += std::to_string(i * 7919 + k * 31) + (k % 9 ? " " : "\n");
+    contents.push_back(text);
+    writeFile(scratch_ / (i % 2 ? "many/Deep" : "many") / ("f" + std::to_string(i) + ".txt"), text);
+  }
+  ASSERT_EQ(callUnlha("u -r2x1 " + path("many.lzh") + " " + path("many") + "/*.*").result, 0);
+  fs::create_directories(scratch_ / "back/Deep");
+  for (int kept : {5, 30}) {
+    const fs::path file = scratch_ / (kept % 2 ? "back/Deep" : "back") / ("f" + std::to_string(kept) + ".txt");
+    writeFile(file, "mine");
+    fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(1));
+  }
+
+  const auto call = callUnlha("x " + path("many.lzh") + " " + path("back/"));
+  EXPECT_EQ(call.result, 7) << call.output;
+  EXPECT_NE(call.output.find("38 個のファイルを解凍しました"), std::string::npos) << call.output;
+  // The kept files are told in archive order ("Deep" sorts before "f…").
+  const size_t first = call.output.find("Deep/f5.txt"), second = call.output.find("f30.txt");
+  EXPECT_LT(first, second) << call.output;
+  for (int i = 0; i < 40; ++i) {
+    const fs::path file = scratch_ / (i % 2 ? "back/Deep" : "back") / ("f" + std::to_string(i) + ".txt");
+    EXPECT_EQ(readFile(file), i == 5 || i == 30 ? "mine" : contents[static_cast<size_t>(i)]) << i;
+  }
+}
+
 }  // namespace

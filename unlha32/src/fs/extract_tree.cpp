@@ -235,6 +235,10 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
   return Outcome::Written;
 }
 
+void ExtractTree::makeParents(const std::vector<std::string>& path) {
+  openFolder(path, path.size() - 1, true, nullptr);
+}
+
 void ExtractTree::makeDirectory(const std::vector<std::string>& path, const FileAttributes& attributes) {
   Folder folder;
   openFolder(path, path.size(), true, &folder.path);

@@ -58,6 +58,9 @@ class ExtractTree {
   Outcome writeFile(const std::vector<std::string>& path, const FileAttributes& attributes,
                     const std::function<void(lha::Sink&)>& fill);
 
+  // Makes the folders that hold `path` (all but its last component).
+  void makeParents(const std::vector<std::string>& path);
+
   // Makes the folder; its permissions and time are set by finish().
   void makeDirectory(const std::vector<std::string>& path, const FileAttributes& attributes);
 
