@@ -17,6 +17,8 @@
 // input that runs out is noticed at the next block or flush.
 #pragma GCC optimize("no-tree-slp-vectorize")
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "archive/safety_check.h"
@@ -116,8 +118,7 @@ class StaticHuffmanDecoder {
       uint32_t e = literalLength_.fastEntry(bits.peek(LiteralLengthTable::kBits));
       if (e & LiteralLengthTable::kLiteral) {
         bits.consume(e & 0x1F);
-        out[0] = static_cast<uint8_t>(e >> 16);
-        out[1] = static_cast<uint8_t>(e >> 24);
+        storeLiterals(out, e);
         unsigned n = 1 + ((e & LiteralLengthTable::kPair) != 0);
         out += n;
         codesLeft -= n;
@@ -128,8 +129,7 @@ class StaticHuffmanDecoder {
         e = literalLength_.fastEntry(bits.peek(LiteralLengthTable::kBits));
         if (e & LiteralLengthTable::kLiteral) {
           bits.consume(e & 0x1F);
-          out[0] = static_cast<uint8_t>(e >> 16);
-          out[1] = static_cast<uint8_t>(e >> 24);
+          storeLiterals(out, e);
           n = 1 + ((e & LiteralLengthTable::kPair) != 0);
           out += n;
           codesLeft -= n;
@@ -143,6 +143,14 @@ class StaticHuffmanDecoder {
     bits_.cursor() = bits;
     codesLeft_ = codesLeft;
     window_.out = out;
+  }
+
+  // The one or two bytes of a literal entry, in one store: a later match that
+  // reads them back is then forwarded one store, not two.
+  [[gnu::always_inline]] static void storeLiterals(uint8_t* out, uint32_t e) {
+    uint16_t bytes = static_cast<uint16_t>(e >> 16);
+    if constexpr (std::endian::native == std::endian::big) bytes = static_cast<uint16_t>((bytes >> 8) | (bytes << 8));
+    std::memcpy(out, &bytes, 2);
   }
 
   // A literal/length symbol c and, for a match, its distance.
