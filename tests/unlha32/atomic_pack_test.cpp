@@ -92,7 +92,7 @@ class AtomicPack : public ::testing::Test {
 };
 
 TEST_F(AtomicPack, UnreadableInput) {
-  writeFile(scratch_ / "doc/b.txt", "b");
+  writeFile(scratch_ / "doc/b.txt", slowText(1 << 20, 2));  // enough to pack on two threads
   writeFile(scratch_ / "doc/secret.txt", "secret");
   fs::permissions(scratch_ / "doc/secret.txt", fs::perms::none);
   // Permissions do not stop root: run the command as nobody then.
@@ -109,17 +109,30 @@ TEST_F(AtomicPack, UnreadableInput) {
 }
 
 TEST_F(AtomicPack, DiskFullWhileWriting) {
-  std::mt19937 random(7);
-  std::string noise(256 * 1024, '\0');
-  for (char& c : noise) c = static_cast<char>(random());
-  writeFile(scratch_ / "doc/big.bin", noise);
-  const int result = runInChild("u " + archive_ + " " + (scratch_ / "doc/big.bin").string(), [] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  EXPECT_EQ(result, kWriteError);
-  expectUntouched({"big.bin"});
+  // One small file is packed on its own; two large ones are packed ahead on
+  // worker threads into scratch files, which the limit stops as well.
+  for (const size_t size : {size_t{256} * 1024, size_t{768} * 1024}) {
+    SCOPED_TRACE(size);
+    std::mt19937 random(static_cast<unsigned>(size));
+    std::string operands;
+    for (int i = 0; i < (size > 256 * 1024 ? 2 : 1); ++i) {
+      std::string noise(size, '\0');
+      for (char& c : noise) c = static_cast<char>(random());
+      const fs::path file = scratch_ / "doc" / ("big" + std::to_string(i) + ".bin");
+      writeFile(file, noise);
+      operands += " " + file.string();
+    }
+    const int result = runInChild("u " + archive_ + operands, [] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{64 * 1024, 64 * 1024};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(result, kWriteError);
+    expectUntouched(size > 256 * 1024 ? std::set<std::string>{"big0.bin", "big1.bin"}
+                                      : std::set<std::string>{"big0.bin"});
+    for (const auto& entry : fs::directory_iterator(scratch_ / "doc"))
+      if (entry.path().extension() == ".bin") fs::remove(entry.path());
+  }
 }
 
 TEST_F(AtomicPack, KilledMidway) {

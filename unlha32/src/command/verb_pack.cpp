@@ -12,7 +12,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <map>
+#include <thread>
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
@@ -85,24 +89,37 @@ lha::Member memberFor(const PackInput& input, const struct stat& st) {
   throw CommandError(kWriteError, "書き込みエラー: " + escapeControls(archive) + "（" + escapeControls(e.what()) + "）");
 }
 
+// Writes the new archive. Files to compress are packed ahead on two threads
+// when there is enough to share: each thread writes the members it takes into
+// an archive of its own (an unnamed scratch file beside the new archive), in
+// the order it takes them, and the new archive then copies their packed data
+// in archive order. Old members that stay are copied from the old archive.
 class PackJob {
  public:
-  PackJob(std::string archive, const Switches& switches) : archive_(std::move(archive)), switches_(switches) {}
+  PackJob(std::string archive, const Switches& switches) : archive_(std::move(archive)), switches_(switches) {
+    options_.method = switches_.method;
+    options_.headerLevel = switches_.headerLevel;
+  }
 
-  // Writes the new archive: old members in their order (copied or replaced),
-  // then the inputs that were not in it.
+  // Old members in their order (copied or replaced), then the inputs that
+  // were not in the archive.
   void write(const std::string& path, const std::vector<lha::Member>& members,
              const std::vector<long>& replacement, const std::vector<PackInput>& inputs,
              const std::vector<bool>& appended) {
-    lha::WriterOptions options;
-    options.method = switches_.method;
-    options.headerLevel = switches_.headerLevel;
+    std::vector<size_t> order;  // the inputs in the order they are stored
+    for (long r : replacement)
+      if (r >= 0) order.push_back(static_cast<size_t>(r));
+    for (size_t i = 0; i < inputs.size(); ++i)
+      if (appended[i]) order.push_back(i);
+    packAhead(inputs, order);
+
     std::unique_ptr<lha::ArchiveWriter> writer;
     try {
-      writer = std::make_unique<lha::ArchiveWriter>(path, options);
+      writer = std::make_unique<lha::ArchiveWriter>(path, options_);
     } catch (const lha::Error& e) {
       writeFailure(archive_, e);
     }
+    size_t position = 0;
     if (!members.empty()) {
       lha::ArchiveReader reader(archive_);
       lha::Member member;
@@ -110,7 +127,7 @@ class PackJob {
         if (!reader.next(member))
           throw CommandError(kCorrupt, "書庫が途中で変わりました: " + escapeControls(archive_));
         if (replacement[i] >= 0) {
-          store(*writer, inputs[static_cast<size_t>(replacement[i])]);
+          emit(*writer, inputs, order, position++);
           continue;
         }
         try {
@@ -121,8 +138,7 @@ class PackJob {
         }
       }
     }
-    for (size_t i = 0; i < inputs.size(); ++i)
-      if (appended[i]) store(*writer, inputs[i]);
+    while (position < order.size()) emit(*writer, inputs, order, position++);
     try {
       writer->finish();
     } catch (const lha::Error& e) {
@@ -135,6 +151,86 @@ class PackJob {
   uint64_t bytes() const { return bytes_; }
 
  private:
+  static constexpr uint64_t kParallelBytes = 1 << 20;
+  static constexpr unsigned kThreads = 2;
+
+  struct Scratch {
+    std::unique_ptr<UnnamedFile> file;
+    std::unique_ptr<lha::ArchiveWriter> writer;
+    std::unique_ptr<lha::ArchiveReader> reader;
+  };
+
+  // Packs the inputs of `order` into scratch archives on worker threads,
+  // when that is worth it. Any failure ends the whole command, the first in
+  // archive order being the one told.
+  void packAhead(const std::vector<PackInput>& inputs, const std::vector<size_t>& order) {
+    uint64_t bytes = 0, files = 0;
+    for (size_t i : order) {
+      if (inputs[i].kind != lha::MemberKind::File) continue;
+      ++files;
+      bytes += static_cast<uint64_t>(inputs[i].status.st_size);
+    }
+    const unsigned threads = std::min(kThreads, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads < 2 || files < 2 || bytes < kParallelBytes) return;
+    try {
+      scratch_.resize(threads);
+      for (Scratch& s : scratch_) {
+        s.file = std::make_unique<UnnamedFile>(parentOf(archive_));
+        s.writer = std::make_unique<lha::ArchiveWriter>(s.file->path(), options_);
+      }
+    } catch (const std::exception&) {
+      scratch_.clear();  // no scratch files here: pack one member after the other
+      return;
+    }
+    owner_.assign(order.size(), 0);
+    std::vector<std::exception_ptr> errors(order.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&](unsigned self) {
+      for (size_t k = next++; k < order.size() && !failed; k = next++) {
+        owner_[k] = self;
+        try {
+          store(*scratch_[self].writer, inputs[order[k]]);
+        } catch (...) {
+          errors[k] = std::current_exception();
+          failed = true;
+        }
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+    work(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& error : errors)
+      if (error) std::rethrow_exception(error);
+    for (Scratch& s : scratch_) {
+      try {
+        s.writer->finish();
+        s.reader = std::make_unique<lha::ArchiveReader>(s.file->path());
+      } catch (const lha::Error& e) {
+        writeFailure(archive_, e);
+      }
+    }
+  }
+
+  // Stores the input at `position` of the order: packed now, or copied from
+  // the scratch archive that packed it ahead.
+  void emit(lha::ArchiveWriter& writer, const std::vector<PackInput>& inputs, const std::vector<size_t>& order,
+            size_t position) {
+    if (scratch_.empty()) {
+      store(writer, inputs[order[position]]);
+      return;
+    }
+    lha::ArchiveReader& reader = *scratch_[owner_[position]].reader;
+    lha::Member member;
+    try {
+      if (!reader.next(member)) throw lha::Error(lha::ErrorKind::Truncated, "作業用の書庫が途中で終わりました");
+      writer.copyMember(member, reader);
+    } catch (const lha::Error& e) {
+      writeFailure(archive_, e);
+    }
+  }
+
   void store(lha::ArchiveWriter& writer, const PackInput& input) {
     try {
       if (input.kind == lha::MemberKind::File) {
@@ -162,7 +258,10 @@ class PackJob {
 
   std::string archive_;
   const Switches& switches_;
-  uint64_t files_ = 0, folders_ = 0, bytes_ = 0;
+  lha::WriterOptions options_;
+  std::vector<Scratch> scratch_;
+  std::vector<unsigned> owner_;  // by position in the order: the scratch archive that holds it
+  std::atomic<uint64_t> files_{0}, folders_{0}, bytes_{0};
 };
 
 }  // namespace

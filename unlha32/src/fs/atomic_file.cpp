@@ -30,7 +30,37 @@ std::string temporaryName(const std::string& target) {
   return "." + base + suffix;
 }
 
+// "/proc/self/fd/N" when that reopens the descriptor, else "".
+std::string procPath(int fd) {
+  const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+  const int probe = open(viaProc.c_str(), O_WRONLY | O_CLOEXEC);
+  if (probe < 0) return "";
+  close(probe);
+  return viaProc;
+}
+
 }  // namespace
+
+UnnamedFile::UnnamedFile(const std::string& folder) {
+  fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    // Without unnamed files: a named one, unlinked as soon as it is open.
+    const std::string name = joinPath(folder, temporaryName("scratch"));
+    fd_ = open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) throw OutputError(folder, errno);
+    unlink(name.c_str());
+  }
+  path_ = procPath(fd_);
+  if (path_.empty()) {
+    close(fd_);
+    fd_ = -1;
+    throw OutputError(folder, ENOENT);
+  }
+}
+
+UnnamedFile::~UnnamedFile() {
+  if (fd_ >= 0) close(fd_);
+}
 
 mode_t defaultFileMode() {
   // The kernel tells the umask in /proc without changing it; elsewhere it can
@@ -58,12 +88,8 @@ AtomicFile::AtomicFile(const std::string& target, mode_t mode)
   if (fd_ >= 0) {
     // The unnamed file is reopened by the writer through /proc; make sure
     // that works here before relying on it.
-    const std::string viaProc = "/proc/self/fd/" + std::to_string(fd_);
-    const int probe = open(viaProc.c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe >= 0) {
-      close(probe);
-      writePath_ = viaProc;
-    } else {
+    writePath_ = procPath(fd_);
+    if (writePath_.empty()) {
       close(fd_);
       fd_ = -1;
     }

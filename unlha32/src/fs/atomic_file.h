@@ -46,6 +46,24 @@ class AtomicFile {
   bool committed_ = false;
 };
 
+// A scratch file in a folder that has no name from the start (or loses it
+// at once), so that nothing is left of it after a crash. It is reached
+// through /proc/self/fd while it is open; closed and gone with the object.
+class UnnamedFile {
+ public:
+  // Throws OutputError when the folder takes no such file.
+  explicit UnnamedFile(const std::string& folder);
+  ~UnnamedFile();
+  UnnamedFile(const UnnamedFile&) = delete;
+  UnnamedFile& operator=(const UnnamedFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
 // The permission a new file gets by default: 0666 less the umask.
 mode_t defaultFileMode();
 
