@@ -1,0 +1,75 @@
+// t, d and l with member patterns, and what they make of damaged archives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "unlha/raw_archive.h"
+#include "unlha/scratch_dir.h"
+#include "unlha/unlha_library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::callUnlha;
+using testsupport::rawFile;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+class Verbs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(scratch_ / "src/Sub");
+    writeFile(scratch_ / "src/a.txt", std::string(2000, 'a'));
+    writeFile(scratch_ / "src/b.log", "bbb");
+    writeFile(scratch_ / "src/Sub/c.txt", "ccc");
+    archive_ = (scratch_ / "arc.lzh").string();
+    ASSERT_EQ(callUnlha("u -r2x1 " + archive_ + " " + (scratch_ / "src").string() + "/*.*").result, 0);
+  }
+
+  testsupport::ScratchDir scratch_;
+  std::string archive_;
+};
+
+TEST_F(Verbs, TestFindsTheDamagedMember) {
+  EXPECT_EQ(callUnlha("t " + archive_, 120).result, 0);
+  std::string archive = testsupport::rawLevel2Archive({rawFile("fine.txt", "fine"), rawFile("bad.txt", "good data")});
+  archive[archive.find("good data")] = 'G';
+  writeFile(scratch_ / "bad.lzh", archive);
+  const auto call = callUnlha("t " + (scratch_ / "bad.lzh").string(), 120);
+  EXPECT_EQ(call.result, 5) << call.output;
+  EXPECT_EQ(testsupport::firstLine(call.output), "CRC エラー: bad.txt");
+}
+
+TEST_F(Verbs, DeleteRemovesTheChosenMembersOnly) {
+  const auto call = callUnlha("d " + archive_ + " *.TXT", 120);
+  ASSERT_EQ(call.result, 0) << call.output;
+  const auto list = callUnlha("l " + archive_);
+  EXPECT_EQ(list.output.find("a.txt"), std::string::npos) << list.output;
+  EXPECT_EQ(list.output.find("c.txt"), std::string::npos) << list.output;
+  EXPECT_NE(list.output.find(" b.log\n"), std::string::npos) << list.output;
+  EXPECT_NE(list.output.find(" Sub/\n"), std::string::npos) << list.output;
+
+  const std::string before = readFile(archive_);
+  EXPECT_EQ(callUnlha("d " + archive_ + " *.none", 120).result, 3);
+  EXPECT_EQ(callUnlha("d " + archive_, 120).result, 1);
+  EXPECT_EQ(readFile(archive_), before);
+}
+
+TEST_F(Verbs, ListChoosesByPatternAndShowsWhatPrecedesDamage) {
+  const auto some = callUnlha("l " + archive_ + " sub/*", 10000);
+  EXPECT_EQ(some.result, 0);
+  EXPECT_NE(some.output.find(" Sub/c.txt\n"), std::string::npos) << some.output;
+  EXPECT_NE(some.output.find("合計 1 個"), std::string::npos) << some.output;
+
+  // Cut inside the last member: the members before it are listed after the
+  // reason of the failure.
+  const std::string whole = readFile(archive_);
+  writeFile(scratch_ / "cut.lzh", whole.substr(0, whole.size() - 3));
+  const auto cut = callUnlha("l " + (scratch_ / "cut.lzh").string(), 10000);
+  EXPECT_EQ(cut.result, 8) << cut.output;
+  EXPECT_NE(testsupport::firstLine(cut.output).find("書庫"), std::string::npos) << cut.output;
+  EXPECT_NE(cut.output.find(" a.txt\n"), std::string::npos) << cut.output;
+}
+
+}  // namespace
