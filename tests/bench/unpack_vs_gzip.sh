@@ -2,18 +2,21 @@
 # Unpacking time as a ratio to `gzip -d` of a .gz of the same bytes, measured
 # in the same run, median of several runs.
 #
-#   tests/bench/unpack_vs_gzip.sh METHOD [RUNS]
+#   tests/bench/unpack_vs_gzip.sh [-j THREADS] METHOD [RUNS]
 #
 # The input is the benchmark corpus copied eight times (23.5 MB), packed once
 # with METHOD by the engine; each run extracts it into a fresh folder with
 # unpack_bench x and decompresses the one-file .gz of the same bytes with
-# gzip -d into the same folder. PEXRA_BUILD_DIR names the build folder
+# gzip -d into the same folder. -j extracts with that many threads, one
+# reader each. PEXRA_BUILD_DIR names the build folder
 # (default: build), PEXRA_BENCH_CORPUS the corpus folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${PEXRA_BUILD_DIR:-$root/build}
 corpus=${PEXRA_BENCH_CORPUS:-$root/../shared/bench/corpus}
-method=${1:?usage: unpack_vs_gzip.sh METHOD [RUNS]}
+jobs=()
+if [[ ${1:-} == -j ]]; then jobs=(-j "$2"); shift 2; fi
+method=${1:?usage: unpack_vs_gzip.sh [-j THREADS] METHOD [RUNS]}
 runs=${2:-7}
 bench=$build/bench/unpack_bench
 
@@ -34,7 +37,7 @@ for ((r = 0; r < runs; r++)); do
   rm -rf "$tmp/out" && mkdir "$tmp/out"
   t0=$(now); gzip -d -c "$tmp/all.gz" > "$tmp/out/all"; t1=$(now)
   rm -rf "$tmp/out" && mkdir "$tmp/out"
-  t2=$(now); "$bench" x "$tmp/in.lzh" "$tmp/out" > /dev/null; t3=$(now)
+  t2=$(now); "$bench" x "${jobs[@]}" "$tmp/in.lzh" "$tmp/out" > /dev/null; t3=$(now)
   ratios+=("$(echo "($t3 - $t2) / ($t1 - $t0)" | bc -l)")
   printf 'run %d: gzip -d %.3f s, %s %.3f s\n' "$r" "$(echo "$t1 - $t0" | bc -l)" "$method" "$(echo "$t3 - $t2" | bc -l)"
 done
