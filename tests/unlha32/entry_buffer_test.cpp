@@ -9,7 +9,7 @@
 #include <string>
 
 #include "command/display_text.h"
-#include "fs/case_fold.h"
+#include "unlha/text_checks.h"
 #include "unlha/scratch_dir.h"
 #include "unlha/unlha_library.h"
 
@@ -18,16 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::callUnlha;
 using testsupport::writeFile;
-
-bool validUtf8(const std::string& text) {
-  for (size_t pos = 0; pos < text.size();) {
-    char32_t code;
-    bool valid;
-    pos += unlha::decodeUtf8(text, pos, code, valid);
-    if (!valid) return false;
-  }
-  return true;
-}
 
 class Buffers : public ::testing::Test {
  protected:
@@ -55,7 +45,7 @@ TEST_F(Buffers, ListingCutAtTenThousandBytes) {
   const auto call = callUnlha("l " + archive_, 10000);
   EXPECT_EQ(call.result, 0);
   ASSERT_LT(call.output.size(), 10000u);
-  EXPECT_TRUE(validUtf8(call.output));
+  EXPECT_TRUE(testsupport::validUtf8(call.output));
   std::istringstream lines(call.output);
   std::string line, last;
   while (std::getline(lines, line)) {
@@ -73,7 +63,7 @@ TEST_F(Buffers, EverySizeKeepsTheContract) {
     SCOPED_TRACE(size);
     const auto call = callUnlha("l " + archive_, size);
     ASSERT_LT(call.output.size(), static_cast<size_t>(size));
-    EXPECT_TRUE(validUtf8(call.output));
+    EXPECT_TRUE(testsupport::validUtf8(call.output));
     const size_t closing = call.output.rfind("（以下 ");
     if (closing == std::string::npos) {
       EXPECT_EQ(full_.compare(0, call.output.size(), call.output), 0);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command/output_buffer.h"
-#include "fs/case_fold.h"
+#include "unlha/text_checks.h"
 
 namespace {
 
@@ -28,16 +28,6 @@ std::string written(const std::string& report, int32_t size) {
   return nul ? std::string(buffer.data()) : std::string();
 }
 
-bool validUtf8(const std::string& text) {
-  for (size_t pos = 0; pos < text.size();) {
-    char32_t code;
-    bool valid;
-    pos += unlha::decodeUtf8(text, pos, code, valid);
-    if (!valid) return false;
-  }
-  return true;
-}
-
 TEST(OutputBuffer, FitsWholeOrIsCutBetweenCharactersWithExactCount) {
   std::string report;
   for (int i = 0; i < 40; ++i) report += "メンバー" + std::to_string(i) + " 日本語の名前です.txt\n";
@@ -45,7 +35,7 @@ TEST(OutputBuffer, FitsWholeOrIsCutBetweenCharactersWithExactCount) {
     SCOPED_TRACE(size);
     const std::string text = written(report, size);
     ASSERT_LT(text.size(), static_cast<size_t>(size));
-    ASSERT_TRUE(validUtf8(text));
+    ASSERT_TRUE(testsupport::validUtf8(text));
     if (text == report) continue;
     const size_t closing = text.rfind("（以下 ");
     if (closing == std::string::npos) {
