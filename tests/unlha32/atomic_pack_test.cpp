@@ -135,18 +135,37 @@ TEST_F(AtomicPack, DiskFullWhileWriting) {
   }
 }
 
+// True once the process holds an unnamed file open in `folder`: the new
+// archive or a scratch archive being written.
+bool writingIn(pid_t pid, const fs::path& folder) {
+  std::error_code error;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = fs::read_symlink(fd.path(), error).string();
+    if (target.rfind(folder.string() + "/", 0) == 0 && target.find("(deleted)") != std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST_F(AtomicPack, KilledMidway) {
   fs::create_directories(scratch_ / "doc/many");
-  for (int i = 0; i < 8; ++i) writeFile(scratch_ / "doc/many" / ("part" + std::to_string(i) + ".txt"), slowText(2 << 20, i));
-  bool killedRunning = false;
+  for (int i = 0; i < 8; ++i)
+    writeFile(scratch_ / "doc/many" / ("part" + std::to_string(i) + ".txt"), slowText(3 << 20, i));
+  bool killedWhileWriting = false;
   const int result = runInChild("u -r2x1 " + archive_ + " " + (scratch_ / "doc/many").string() + "/*.*", [] {},
                                 [&](pid_t child) {
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                  int status;
-                                  killedRunning = waitpid(child, &status, WNOHANG) == 0;
+                                  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                                  while (std::chrono::steady_clock::now() < deadline) {
+                                    if (writingIn(child, scratch_ / "doc")) {
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                      int status;
+                                      killedWhileWriting = waitpid(child, &status, WNOHANG) == 0;
+                                      break;
+                                    }
+                                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                                  }
                                   kill(child, SIGKILL);
                                 });
-  if (!killedRunning) GTEST_SKIP() << "the command ended before it could be killed (result " << result << ")";
+  if (!killedWhileWriting) GTEST_SKIP() << "the command ended before it could be killed (result " << result << ")";
   EXPECT_EQ(result, 1000 + SIGKILL);
   expectUntouched({"many"});
 }
