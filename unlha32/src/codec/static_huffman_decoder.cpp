@@ -6,16 +6,22 @@
 // bits (d = 2^(p-1) + bits; p = 0 and 1 stand for themselves), copying from
 // d + 1 bytes back.
 //
-// Why it is fast: two-level table lookups (huffman_table.h), one bit-reader
-// refill per code, matches copied in wide steps straight inside the output
-// window (output_window.h), output handed on in 256 KiB blocks.
+// Why it is fast: the bit state lives in registers (BitCursor); a second root
+// table hands over one or two literals per lookup, and up to two such lookups
+// share a refill; other symbols take the two-level tables (huffman_table.h);
+// matches are copied in wide steps straight inside the output window
+// (output_window.h), and output goes on in 256 KiB blocks.
 //
 // Why it is safe: every count and length of the tables passes SAFETY_CHECK;
 // distances cannot reach past the window, because the largest position symbol
 // gives exactly the window's size; every code produces output, and a block of
 // no codes is refused, so decoding ends after at most originalSize bytes; an
 // input that runs out is noticed at the next block or flush.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC would otherwise pack the cursor's two pointers into one vector register
+// and unpack them on every step of the hot loop.
 #pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 #include <array>
 #include <bit>
 #include <cstring>
