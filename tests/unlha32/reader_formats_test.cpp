@@ -166,12 +166,18 @@ TEST(ReaderFormats, ArchiveBehindASelfExtractingProgram) {
   EXPECT_EQ(members[0].m.path, "x.txt");
   EXPECT_EQ(members[0].data, "inside");
 
-  testsupport::writeFile(dir / "none.bin", program);
-  try {
-    lha::ArchiveReader reader((dir / "none.bin").string());
-    ADD_FAILURE() << "found an archive in a file without one";
-  } catch (const lha::Error& e) {
-    EXPECT_EQ(e.kind(), lha::ErrorKind::Corrupt);
+  // No archive: a plain program, and one crafted so that every 24 bytes look
+  // like the start of a header (the scan must stay quick).
+  std::string crafted = "MZ";
+  while (crafted.size() < (3u << 20)) crafted += std::string("\xFF\x00-lh5-", 7) + std::string(17, '\0');
+  for (const std::string& bytes : {program, crafted}) {
+    testsupport::writeFile(dir / "none.bin", bytes);
+    try {
+      lha::ArchiveReader reader((dir / "none.bin").string());
+      ADD_FAILURE() << "found an archive in a file without one";
+    } catch (const lha::Error& e) {
+      EXPECT_EQ(e.kind(), lha::ErrorKind::Corrupt);
+    }
   }
 }
 

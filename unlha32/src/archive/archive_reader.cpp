@@ -47,18 +47,29 @@ std::string describe(const Member& m) { return "'" + m.path + "'"; }
 
 // Finds the first header: at offset 0, or behind a self-extracting program
 // (the first place where "-l??-" at offset 2 starts a header that parses).
+//
+// The scan is bounded so that no file makes it slow: self-extracting
+// programs are small, so it looks at the first kSfxScanLimit bytes only, and
+// it tries to parse only candidates whose header size is that of a real
+// first member, at levels 0 to 2 (a crafted file full of "-lh5-" then costs
+// at most a few kilobytes of reading per candidate).
 std::optional<uint64_t> findFirstHeader(const FileHandle& file, const ReadAt& read) {
+  constexpr uint64_t kSfxScanLimit = 2u << 20;
+  constexpr size_t kCandidateHeaderLimit = 4096;
   uint8_t head[22];
   const size_t got = file.readAt(0, head, sizeof head);
   if (got == 0 || head[0] == 0) return 0;
   if (looksLikeHeader(head, got)) return 0;
   constexpr size_t kChunk = 64 * 1024;
   std::vector<uint8_t> buffer(kChunk + 32);
-  for (uint64_t base = 0;; base += kChunk) {
+  for (uint64_t base = 0; base < kSfxScanLimit; base += kChunk) {
     const size_t n = file.readAt(base, buffer.data(), buffer.size());
     if (n < 22) return std::nullopt;
     for (size_t i = 0; i + 22 <= n && i < kChunk; ++i) {
-      if (buffer[i + 3] != 'l' || !looksLikeHeader(&buffer[i], n - i)) continue;
+      const uint8_t* b = &buffer[i];
+      if (b[3] != 'l' || !looksLikeHeader(b, n - i)) continue;
+      const size_t headerSize = b[20] >= 2 ? static_cast<size_t>(b[0] | (b[1] << 8)) : b[0] + 2u;
+      if (b[20] == 3 || headerSize > kCandidateHeaderLimit) continue;
       try {
         if (parseHeader(read, base + i)) return base + i;
       } catch (const Error&) {
@@ -67,6 +78,7 @@ std::optional<uint64_t> findFirstHeader(const FileHandle& file, const ReadAt& re
     }
     if (n < buffer.size()) return std::nullopt;
   }
+  return std::nullopt;
 }
 
 }  // namespace
