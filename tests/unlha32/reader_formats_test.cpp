@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/archive_reader.h"
@@ -206,6 +207,44 @@ TEST(ReaderFormats, EmptyArchives) {
   lha::ArchiveWriter writer((dir / "w.lzh").string(), {});
   writer.finish();
   EXPECT_EQ(testsupport::readFile(dir / "w.lzh"), std::string(1, '\0'));
+}
+
+TEST(ReaderFormats, ReadersOnSeveralThreadsDecodeTheSameArchive) {
+  // Members of several methods, written here so the test needs no corpus.
+  testsupport::ScratchDir dir;
+  const auto path = dir / "m.lzh";
+  std::vector<std::string> contents;
+  {
+    lha::ArchiveWriter writer(path.string(), {"-lh7-", 2});
+    for (int i = 0; i < 12; ++i) {
+      std::string text;
+      for (int k = 0; k < 20000; ++k) text += std::to_string((k * (i + 3)) % 1013) + (k % 9 ? "," : "\n");
+      contents.push_back(text);
+      lha::Member m;
+      m.path = "part" + std::to_string(i);
+      m.originalSize = text.size();
+      lha::MemorySource source(text);
+      writer.addFile(m, source);
+    }
+    writer.finish();
+  }
+  const auto members = readAll(path);
+  ASSERT_EQ(members.size(), contents.size());
+  std::vector<std::string> results(members.size());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (size_t i = t; i < members.size(); i += 4) {
+        lha::ArchiveReader reader(path.string(), members[i].m.headerOffset);
+        lha::Member m;
+        if (!reader.next(m)) continue;
+        lha::VectorSink sink;
+        reader.extract(sink);
+        results[i].assign(sink.bytes.begin(), sink.bytes.end());
+      }
+    });
+  for (auto& t : threads) t.join();
+  for (size_t i = 0; i < contents.size(); ++i) EXPECT_TRUE(results[i] == contents[i]) << i;
 }
 
 }  // namespace
