@@ -14,6 +14,7 @@
 #include "archive/archive_writer.h"
 #include "archive/error.h"
 #include "format/crc16.h"
+#include "format/header.h"
 #include "unlha/scratch_dir.h"
 
 namespace {
@@ -199,6 +200,51 @@ TEST(CorruptInput, SizeFieldsCannotDriveAllocationsOrLongRuns) {
     }
     testsupport::writeFile(path, bytes);
     EXPECT_EQ(readEverything(path), Outcome::LhaError);
+  }
+}
+
+// The reader's own size check catches a file cut inside a member's data, so
+// here the packed data is cut and the header made to match: the decoders
+// themselves meet the early end. They answer with an error, or, when only
+// padding bits were cut off, with the right data.
+TEST(CorruptInput, PackedDataCutWithAMatchingHeader) {
+  testsupport::ScratchDir dir;
+  for (const Sample& s : samples(dir)) {
+    SCOPED_TRACE(s.name);
+    const auto whole = dir / "whole.lzh";
+    testsupport::writeFile(whole, s.bytes);
+    lha::ArchiveReader reader(whole.string());
+    lha::Member m;
+    while (reader.next(m)) {
+      if (m.kind != lha::MemberKind::File || m.packedSize == 0) continue;
+      lha::VectorSink packed, original;
+      reader.copyPacked(packed);
+      reader.extract(original);
+      const size_t size = packed.bytes.size();
+#ifdef PEXRA_SANITIZED
+      const size_t step = size > 400 ? size / 100 : 1;
+#else
+      const size_t step = size > 2000 ? size / 400 : 1;
+#endif
+      for (size_t cut = 0; cut < size; cut += step) {
+        lha::Member shorter = m;
+        shorter.packedSize = cut;
+        const auto header = lha::buildHeader(shorter, 2, false);
+        const auto file = dir / "cut.lzh";
+        testsupport::writeFile(file, std::string(header.begin(), header.end()) +
+                                         std::string(packed.bytes.begin(), packed.bytes.begin() + cut) +
+                                         std::string(1, '\0'));
+        lha::ArchiveReader cutReader(file.string());
+        lha::Member c;
+        ASSERT_TRUE(cutReader.next(c));
+        lha::VectorSink out;
+        try {
+          cutReader.extract(out);
+          EXPECT_TRUE(out.bytes == original.bytes) << m.path << " cut to " << cut;
+        } catch (const lha::Error&) {
+        }
+      }
+    }
   }
 }
 
