@@ -32,15 +32,7 @@ class ShellModeLibraryTest : public ::testing::Test {
   QString path(const std::string& name) const {
     return QString::fromStdString((scratch.path() / name).string());
   }
-  int start(const QString& commandLine) {
-    fakes.program.arguments = commandLine;
-    try {
-      forms.main().Form_Load();
-      return -1;
-    } catch (const ProgramEnded& ended) {
-      return ended.status;
-    }
-  }
+  int start(const QString& commandLine) { return startProgram(forms, fakes.program, commandLine); }
 };
 
 TEST_F(ShellModeLibraryTest, PacksAFolderUnpacksItAndListsIt) {

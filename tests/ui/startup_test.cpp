@@ -47,16 +47,7 @@ class StartupTest : public ::testing::Test {
       QTest::keyClick(box, Qt::Key_Escape);
     });
   }
-  // Runs Form_Load; the exit status, or -1 when it returned.
-  int start(const QString& commandLine) {
-    fakes.program.arguments = commandLine;
-    try {
-      forms.main().Form_Load();
-      return -1;
-    } catch (const ProgramEnded& ended) {
-      return ended.status;
-    }
-  }
+  int start(const QString& commandLine) { return startProgram(forms, fakes.program, commandLine); }
 };
 
 TEST_F(StartupTest, WithoutCommandLineItShowsTheMainWindowAndAsksNothing) {

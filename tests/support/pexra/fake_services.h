@@ -4,6 +4,7 @@
 
 #include "pexra/fakes.h"
 #include "ui/forms.h"
+#include "ui/frmpexra.h"
 
 namespace testsupport {
 
@@ -22,5 +23,17 @@ struct FakeServices {
     return {boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, archiver};
   }
 };
+
+// Starts the program with `commandLine`: the exit status when it ended, or -1
+// when the start-up handler returned with the program still running.
+inline int startProgram(ui::Forms& forms, FakeProgramInfo& program, const QString& commandLine) {
+  program.arguments = commandLine;
+  try {
+    forms.main().Form_Load();
+    return -1;
+  } catch (const ProgramEnded& ended) {
+    return ended.status;
+  }
+}
 
 }  // namespace testsupport
