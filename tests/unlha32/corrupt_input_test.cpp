@@ -4,6 +4,9 @@
 // shows there is no read outside the input and no runaway allocation.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <random>
 #include <set>
@@ -20,6 +23,25 @@
 namespace {
 
 const std::filesystem::path kCorpus = PEXRA_CORPUS_DIR;
+
+// An archive file in memory (memfd), named by a /proc path: rewriting it
+// thousands of times costs no disk work.
+class MemoryFile {
+ public:
+  MemoryFile() : fd_(memfd_create("archive", 0)) {}
+  ~MemoryFile() { close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  const std::filesystem::path& set(const std::string& bytes) {
+    if (ftruncate(fd_, 0) != 0 || pwrite(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+      throw std::runtime_error("memfd write failed");
+    return path_;
+  }
+
+ private:
+  int fd_;
+  std::filesystem::path path_ = "/proc/self/fd/" + std::to_string(fd_);
+};
 
 enum class Outcome { Read, LhaError };
 
@@ -69,7 +91,16 @@ struct Sample {
   std::string bytes;
 };
 
-std::vector<Sample> samples(const testsupport::ScratchDir& dir) {
+std::vector<Sample> makeSamples(const testsupport::ScratchDir& dir);
+
+// Made once per run: writing an archive ends with an fsync, which is slow.
+const std::vector<Sample>& samples(const testsupport::ScratchDir&) {
+  static const testsupport::ScratchDir dir;
+  static const std::vector<Sample> all = makeSamples(dir);
+  return all;
+}
+
+std::vector<Sample> makeSamples(const testsupport::ScratchDir& dir) {
   std::vector<Sample> out;
   // Small archives of our own, at every level the writer makes.
   for (const char* method : {"-lh5-", "-lh6-", "-lh7-"}) {
@@ -103,16 +134,15 @@ std::vector<Sample> samples(const testsupport::ScratchDir& dir) {
   return out;
 }
 
-// Every cut in the first 600 bytes, where the headers are; beyond that every
-// cut of small archives and about 300 of a larger one.
+// Every cut; under the sanitizers every cut in the first 600 bytes, where
+// the headers are, and about 300 beyond.
 std::vector<size_t> cuts(size_t size) {
   std::vector<size_t> c;
 #ifdef PEXRA_SANITIZED
-  const size_t budget = 150;
+  const size_t step = size > 900 ? (size - 600) / 300 : 1;
 #else
-  const size_t budget = 300;
+  const size_t step = 1;
 #endif
-  const size_t step = size > 600 + budget ? (size - 600) / budget : 1;
   for (size_t n = 0; n < size; n += n < 600 ? 1 : step) c.push_back(n);
   return c;
 }
@@ -125,10 +155,9 @@ TEST(CorruptInput, EveryTruncationIsAnError) {
     testsupport::writeFile(whole, s.bytes);
     ASSERT_EQ(readEverything(whole), Outcome::Read);
     const std::set<size_t> ends = memberEnds(whole);
-    const auto cut = dir / "cut.lzh";
+    MemoryFile cut;
     for (size_t n : cuts(s.bytes.size())) {
-      testsupport::writeFile(cut, s.bytes.substr(0, n));
-      const Outcome o = readEverything(cut);
+      const Outcome o = readEverything(cut.set(s.bytes.substr(0, n)));
       if (!ends.count(n)) {
         EXPECT_EQ(o, Outcome::LhaError) << "cut at " << n;
       }
@@ -139,23 +168,18 @@ TEST(CorruptInput, EveryTruncationIsAnError) {
 TEST(CorruptInput, BitFlipsGiveAnErrorOrHarmlessData) {
   testsupport::ScratchDir dir;
   std::mt19937 random(20240601);
-#ifdef PEXRA_SANITIZED
-  const int flips = 120;
-#else
   const int flips = 400;
-#endif
   int errors = 0, total = 0;
   for (const Sample& s : samples(dir)) {
     SCOPED_TRACE(s.name);
-    const auto file = dir / "flipped.lzh";
+    MemoryFile file;
     for (int i = 0; i < flips; ++i) {
       std::string bytes = s.bytes;
       // Half of the flips land in the first 64 bytes, where header fields are.
       const size_t range = i % 2 ? bytes.size() : std::min<size_t>(64, bytes.size());
       const size_t at = random() % range;
       bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8)));
-      testsupport::writeFile(file, bytes);
-      errors += readEverything(file) == Outcome::LhaError;
+      errors += readEverything(file.set(bytes)) == Outcome::LhaError;
       ++total;
     }
   }
@@ -214,6 +238,7 @@ TEST(CorruptInput, PackedDataCutWithAMatchingHeader) {
     const auto whole = dir / "whole.lzh";
     testsupport::writeFile(whole, s.bytes);
     lha::ArchiveReader reader(whole.string());
+    MemoryFile memory;
     lha::Member m;
     while (reader.next(m)) {
       if (m.kind != lha::MemberKind::File || m.packedSize == 0) continue;
@@ -222,18 +247,17 @@ TEST(CorruptInput, PackedDataCutWithAMatchingHeader) {
       reader.extract(original);
       const size_t size = packed.bytes.size();
 #ifdef PEXRA_SANITIZED
-      const size_t step = size > 400 ? size / 100 : 1;
+      const size_t step = size > 400 ? size / 200 : 1;
 #else
-      const size_t step = size > 2000 ? size / 400 : 1;
+      const size_t step = size > 4000 ? size / 2000 : 1;
 #endif
       for (size_t cut = 0; cut < size; cut += step) {
         lha::Member shorter = m;
         shorter.packedSize = cut;
         const auto header = lha::buildHeader(shorter, 2, false);
-        const auto file = dir / "cut.lzh";
-        testsupport::writeFile(file, std::string(header.begin(), header.end()) +
-                                         std::string(packed.bytes.begin(), packed.bytes.begin() + cut) +
-                                         std::string(1, '\0'));
+        const auto& file = memory.set(std::string(header.begin(), header.end()) +
+                                      std::string(packed.bytes.begin(), packed.bytes.begin() + cut) +
+                                      std::string(1, '\0'));
         lha::ArchiveReader cutReader(file.string());
         lha::Member c;
         ASSERT_TRUE(cutReader.next(c));
