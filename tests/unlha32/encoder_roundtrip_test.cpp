@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/stream.h"
@@ -235,6 +236,13 @@ TEST(EncoderRoundTrip, OutputDoesNotDependOnThreadsOrReadSizes) {
     const Encoded reference = encode(method.bits, input, UINT64_MAX, 1);
     EXPECT_EQ(encode(method.bits, input, UINT64_MAX, 2).packed, reference.packed);
     EXPECT_EQ(encode(method.bits, input, UINT64_MAX, 3, 4093).packed, reference.packed);
+    // Calls running at once (sharing the default threads) do not disturb each other.
+    std::string concurrent[2];
+    std::thread other([&] { concurrent[1] = encode(method.bits, input).packed; });
+    concurrent[0] = encode(method.bits, input).packed;
+    other.join();
+    EXPECT_EQ(concurrent[0], reference.packed);
+    EXPECT_EQ(concurrent[1], reference.packed);
   }
 }
 

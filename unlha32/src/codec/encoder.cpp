@@ -16,6 +16,7 @@
 #include "codec/encoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -35,7 +36,24 @@ namespace lha {
 
 namespace {
 
+// Parsing threads that all the compressions running at once share by
+// default: a caller that packs several members at the same time (one per
+// thread) gets one thread per member, a single member gets all of them.
 constexpr unsigned kDefaultThreads = 2;
+std::atomic<unsigned> runningEncoders{0};
+
+class RunningEncoder {
+ public:
+  RunningEncoder() : count_(++runningEncoders) {}
+  ~RunningEncoder() { --runningEncoders; }
+  RunningEncoder(const RunningEncoder&) = delete;
+  RunningEncoder& operator=(const RunningEncoder&) = delete;
+  // Including this one.
+  unsigned count() const { return count_; }
+
+ private:
+  unsigned count_;
+};
 constexpr size_t kSinkChunk = size_t{1} << 20;
 // Codes per block: the most the count field allows. Larger blocks spend
 // less on tables, and the corpus of typical files gains nothing from
@@ -55,13 +73,13 @@ struct Segment {
   std::vector<uint8_t> buf;  // history, data, MatchFinder::kPadding zero bytes
   uint32_t start = 0;        // where the data begins (= history length)
   uint32_t end = 0;          // where it ends
-  std::vector<LzCode> codes;
+  std::vector<LzCode> codes;  // room for one per data byte; the first `count` are used
+  size_t count = 0;
   bool ready = false;
 };
 
 void parseSegment(LzParser& parser, Segment& s) {
-  s.codes.clear();
-  parser.parse(s.buf.data(), s.start, s.end, s.codes);
+  s.count = parser.parse(s.buf.data(), s.start, s.end, s.codes.data());
 }
 
 // Worker threads that parse submitted segments, each with its own parser.
@@ -194,7 +212,10 @@ class StreamEncoder {
   // previous one. False when the input has ended.
   bool fill(Segment& s, const Segment* prev) {
     const uint32_t history = prev ? std::min(history_, prev->end) : 0;
-    if (s.buf.empty()) s.buf.resize(size_t{history_} + segmentBytes_ + MatchFinder::kPadding);
+    if (s.buf.empty()) {
+      s.buf.resize(size_t{history_} + segmentBytes_ + MatchFinder::kPadding);
+      s.codes.resize(segmentBytes_);
+    }
     if (history != 0) std::memmove(s.buf.data(), prev->buf.data() + prev->end - history, history);
     uint8_t* data = s.buf.data() + history;
     size_t got = 0;
@@ -222,7 +243,7 @@ class StreamEncoder {
   bool finishSegment(Segment& s) {
     if (pool_) pool_->wait(s);
     const LzCode* codes = s.codes.data();
-    size_t left = s.codes.size();
+    size_t left = s.count;
     while (left != 0) {
       const size_t n = std::min(left, kBlockCodes - pending_.size());
       pending_.insert(pending_.end(), codes, codes + n);
@@ -276,7 +297,11 @@ class StreamEncoder {
 EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads) {
   if (dictionaryBits != 12 && dictionaryBits != 13 && dictionaryBits != 15 && dictionaryBits != 16)
     throw std::invalid_argument("encodeLh: unsupported dictionary size");
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultThreads);
+  const RunningEncoder running;
+  if (threads == 0) {
+    const unsigned budget = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultThreads);
+    threads = std::max(1u, budget / running.count());
+  }
   return StreamEncoder(static_cast<unsigned>(dictionaryBits), in, out, giveUpAt, threads).run();
 }
 

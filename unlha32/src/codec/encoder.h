@@ -23,10 +23,13 @@ struct EncodeResult {
 // never); what was written to `out` by then is to be discarded.
 //
 // Memory stays bounded (a few MiB) whatever the input's size. Inputs larger
-// than one segment (64 KiB for -lh5-, 128 KiB otherwise) are coded on
-// `threads` worker threads (0: the default, up to two); `in` and `out` are
-// only used from the calling thread, and the output does not depend on the
-// thread count. Calls on different threads are independent.
+// than one segment (32 KiB for -lh5-, 64 KiB otherwise) are parsed on
+// `threads` worker threads; `in` and `out` are only used from the calling
+// thread, and the output does not depend on the thread count. The default
+// (0) shares two threads among all calls running at once: a single call
+// gets both, calls made from two threads at the same time one each, so a
+// caller may pack members in parallel without multiplying the threads.
+// Calls on different threads are otherwise independent.
 EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads = 0);
 
 }  // namespace lha

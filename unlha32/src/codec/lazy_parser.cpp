@@ -12,26 +12,28 @@ namespace lha {
 LazyParser::LazyParser(unsigned dictionaryBits, const LazyTuning& tuning)
     : tuning_(tuning), finder_(dictionaryBits, false) {}
 
-void LazyParser::parse(const uint8_t* data, uint32_t start, uint32_t end, std::vector<LzCode>& out) {
+size_t LazyParser::parse(const uint8_t* data, uint32_t start, uint32_t end, LzCode* out) {
   const unsigned depth = tuning_.depth;
   const unsigned nice = tuning_.niceLength;
 
-  finder_.reset(data);
+  finder_.reset(data, end);
   finder_.insert(0, start);
+
+  LzCode* code = out;
 
   uint32_t pos = start;
   uint32_t inserted = start;  // positions below this are in the finder
   while (pos < end) {
     const uint32_t remaining = end - pos;
     if (remaining < lh::kMinMatch) {
-      out.push_back(literalCode(data[pos++]));
+      *code++ = literalCode(data[pos++]);
       continue;
     }
     uint32_t distance = 0;
     unsigned length = finder_.find(pos, std::min(remaining, lh::kMaxMatch), 0, depth, nice, &distance);
     inserted = pos + 1;
     if (length == 0) {
-      out.push_back(literalCode(data[pos++]));
+      *code++ = literalCode(data[pos++]);
       continue;
     }
     // One byte later, a longer match may start.
@@ -42,15 +44,16 @@ void LazyParser::parse(const uint8_t* data, uint32_t start, uint32_t end, std::v
                                                probeDepth, nice, &nextDistance);
       inserted = pos + 2;
       if (nextLength == 0) break;
-      out.push_back(literalCode(data[pos++]));
+      *code++ = literalCode(data[pos++]);
       length = nextLength;
       distance = nextDistance;
     }
-    out.push_back(matchCode(length, distance));
+    *code++ = matchCode(length, distance);
     finder_.insert(inserted, pos + length);
     pos += length;
     inserted = pos;
   }
+  return static_cast<size_t>(code - out);
 }
 
 }  // namespace lha

@@ -17,7 +17,7 @@ struct LazyTuning {
 class LazyParser final : public LzParser {
  public:
   LazyParser(unsigned dictionaryBits, const LazyTuning& tuning);
-  void parse(const uint8_t* data, uint32_t start, uint32_t end, std::vector<LzCode>& out) override;
+  size_t parse(const uint8_t* data, uint32_t start, uint32_t end, LzCode* out) override;
 
  private:
   LazyTuning tuning_;

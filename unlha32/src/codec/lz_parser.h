@@ -8,8 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
-#include <vector>
 
 #include "codec/block_writer.h"
 
@@ -18,10 +18,12 @@ namespace lha {
 class LzParser {
  public:
   virtual ~LzParser() = default;
-  // Appends the codes of data[start, end) to `out`. data[0, start) is the
-  // history (at most one dictionary); MatchFinder::kPadding readable bytes
-  // must follow data[end - 1].
-  virtual void parse(const uint8_t* data, uint32_t start, uint32_t end, std::vector<LzCode>& out) = 0;
+  // Writes the codes of data[start, end) to `out`, which has room for
+  // end - start of them (there is never more than one per byte), and
+  // returns their number. data[0, start) is the history (at most one
+  // dictionary); MatchFinder::kPadding readable bytes must follow
+  // data[end - 1].
+  virtual size_t parse(const uint8_t* data, uint32_t start, uint32_t end, LzCode* out) = 0;
 };
 
 // The parser of a method (dictionaryBits 12, 13, 15 or 16), tuned for it.

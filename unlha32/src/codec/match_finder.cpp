@@ -14,7 +14,9 @@
 // "too far back" and "none" are one comparison. prev_ needs no clearing: it
 // is only reached through positions inserted since the last reset(), and
 // the slot of a position inside the window is not overwritten before that
-// position leaves the window.
+// position leaves the window. Neither do the heads, thanks to base_ (see
+// the header): clearing them for each 32 KiB segment cost more than all the
+// searching of some inputs.
 #include "codec/match_finder.h"
 
 #include <algorithm>
@@ -73,23 +75,31 @@ MatchFinder::MatchFinder(unsigned dictionaryBits, bool threeByteMatches)
       hash4Bits_(std::min(dictionaryBits + 2, 16u)),
       maxDistance_((1 << dictionaryBits) - 1),
       windowMask_((1u << dictionaryBits) - 1),
-      head4_(size_t{1} << hash4Bits_),
-      head3_(threeByteMatches ? size_t{1} << kHash3Bits : 0),
+      head4_(size_t{1} << hash4Bits_, kNone),
+      head3_(threeByteMatches ? size_t{1} << kHash3Bits : 0, kNone),
       prev_(size_t{1} << dictionaryBits) {}
 
-void MatchFinder::reset(const uint8_t* data) {
+void MatchFinder::reset(const uint8_t* data, uint32_t size) {
   data_ = data;
-  std::fill(head4_.begin(), head4_.end(), kNone);
-  std::fill(head3_.begin(), head3_.end(), kNone);
+  const int64_t next = int64_t{base_} + size_ + maxDistance_ + 1;
+  if (next + size > INT32_MAX / 2) {
+    std::fill(head4_.begin(), head4_.end(), kNone);
+    std::fill(head3_.begin(), head3_.end(), kNone);
+    base_ = 0;
+  } else {
+    base_ = static_cast<int32_t>(next);
+  }
+  size_ = size;
 }
 
 void MatchFinder::insert(uint32_t from, uint32_t to) {
   for (uint32_t pos = from; pos < to; ++pos) {
     const uint32_t seq = load32(data_ + pos);
+    const int32_t s = stamp(pos);
     int32_t& head = head4_[hash4(seq, hash4Bits_)];
-    prev_[pos & windowMask_] = head;
-    head = static_cast<int32_t>(pos);
-    if (threeByteMatches_) head3_[hash3(seq)] = static_cast<int32_t>(pos);
+    prev_[static_cast<uint32_t>(s) & windowMask_] = head;
+    head = s;
+    if (threeByteMatches_) head3_[hash3(seq)] = s;
   }
 }
 
@@ -102,19 +112,20 @@ unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterT
                              unsigned niceLength, OnLonger&& onLonger) {
   const uint8_t* cur = data_ + pos;
   const uint32_t seq = load32(cur);
-  const int32_t limit = static_cast<int32_t>(pos) - maxDistance_;
+  const int32_t self = stamp(pos);
+  const int32_t limit = self - maxDistance_;
 
   int32_t& head = head4_[hash4(seq, hash4Bits_)];
   int32_t cand = head;
-  prev_[pos & windowMask_] = cand;
-  head = static_cast<int32_t>(pos);
+  prev_[static_cast<uint32_t>(self) & windowMask_] = cand;
+  head = self;
   unsigned found = 0;
   if (threeByteMatches_) {
     int32_t& head3 = head3_[hash3(seq)];
     const int32_t cand3 = head3;
-    head3 = static_cast<int32_t>(pos);
-    if (shorterThan < 3 && cand3 >= limit && ((load32(data_ + cand3) ^ seq) & 0xFFFFFF) == 0) {
-      onLonger(3u, pos - static_cast<uint32_t>(cand3));
+    head3 = self;
+    if (shorterThan < 3 && cand3 >= limit && ((load32(at(cand3)) ^ seq) & 0xFFFFFF) == 0) {
+      onLonger(3u, static_cast<uint32_t>(self - cand3));
       found = 3;
     }
   }
@@ -123,7 +134,7 @@ unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterT
   unsigned best = std::max(shorterThan, 3u);
   if (best >= maxLength) return found;
   while (cand >= limit && depth-- != 0) {
-    const uint8_t* m = data_ + cand;
+    const uint8_t* m = at(cand);
     // A longer match must also agree at offset `best`: test that byte pair
     // first, it rejects most candidates with one load.
     if (load16(m + best - 1) == load16(cur + best - 1) && load32(m) == seq) {
@@ -131,7 +142,7 @@ unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterT
       if (len > best) {
         best = len;
         found = len;
-        onLonger(len, pos - static_cast<uint32_t>(cand));
+        onLonger(len, static_cast<uint32_t>(self - cand));
         if (len >= niceLength || len >= maxLength) break;
       }
     }

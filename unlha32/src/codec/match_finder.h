@@ -22,10 +22,10 @@ class MatchFinder {
   // often stands in the way of a longer one starting a byte or two later.
   MatchFinder(unsigned dictionaryBits, bool threeByteMatches);
 
-  // Forgets all history and starts on `data`. Positions are searched only
-  // where `maxLength` bytes are valid, and kPadding readable bytes must
-  // follow the last valid one.
-  void reset(const uint8_t* data);
+  // Forgets all history and starts on `data`, whose positions are below
+  // `size`. Positions are searched only where `maxLength` bytes are valid,
+  // and kPadding readable bytes must follow the last valid one.
+  void reset(const uint8_t* data, uint32_t size);
 
   // Adds the positions [from, to) to the history without searching.
   void insert(uint32_t from, uint32_t to);
@@ -55,7 +55,15 @@ class MatchFinder {
   unsigned search(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth, unsigned niceLength,
                   OnLonger&& onLonger);
 
+  // The tables hold positions plus base_, which each reset() moves past
+  // everything stored before by more than the window, so old entries read
+  // as too far back and the tables need no clearing.
+  int32_t stamp(uint32_t pos) const { return static_cast<int32_t>(pos) + base_; }
+  const uint8_t* at(int32_t stamp) const { return data_ + (stamp - base_); }
+
   const uint8_t* data_ = nullptr;
+  int32_t base_ = 0;
+  uint32_t size_ = 0;
   bool threeByteMatches_;
   unsigned hash4Bits_;
   int32_t maxDistance_;

@@ -40,8 +40,9 @@ NearOptimalParser::NearOptimalParser(unsigned dictionaryBits, const NearOptimalT
       stepLength_(kChunk),
       stepDistance_(kChunk) {}
 
-void NearOptimalParser::parse(const uint8_t* data, uint32_t start, uint32_t end, std::vector<LzCode>& out) {
-  finder_.reset(data);
+size_t NearOptimalParser::parse(const uint8_t* data, uint32_t start, uint32_t end, LzCode* out) {
+  LzCode* code = out;
+  finder_.reset(data, end);
   finder_.insert(0, start);
   // Every segment starts from its own statistics, so that the output does
   // not depend on which thread parsed which segment before.
@@ -58,9 +59,10 @@ void NearOptimalParser::parse(const uint8_t* data, uint32_t start, uint32_t end,
       shortestPath(data, from, to);
       learnCosts(data, from, to);
     }
-    emit(data, from, to, out);
+    code = emit(data, from, to, code);
     from = to;
   }
+  return static_cast<size_t>(code - out);
 }
 
 void NearOptimalParser::collectMatches(uint32_t from, uint32_t to, uint32_t end) {
@@ -157,12 +159,13 @@ void NearOptimalParser::learnCosts(const uint8_t* data, uint32_t from, uint32_t 
   for (unsigned p = 0; p < positionSymbols_; ++p) costs_.position[p] += lh::positionExtraBits(p) * kCostScale;
 }
 
-void NearOptimalParser::emit(const uint8_t* data, uint32_t from, uint32_t to, std::vector<LzCode>& out) const {
+LzCode* NearOptimalParser::emit(const uint8_t* data, uint32_t from, uint32_t to, LzCode* out) const {
   const uint32_t n = to - from;
   for (uint32_t i = 0; i < n; i += stepLength_[i]) {
-    if (stepLength_[i] == 1) out.push_back(literalCode(data[from + i]));
-    else out.push_back(matchCode(stepLength_[i], stepDistance_[i] + 1u));
+    if (stepLength_[i] == 1) *out++ = literalCode(data[from + i]);
+    else *out++ = matchCode(stepLength_[i], stepDistance_[i] + 1u);
   }
+  return out;
 }
 
 }  // namespace lha

@@ -17,7 +17,7 @@ struct NearOptimalTuning {
 class NearOptimalParser final : public LzParser {
  public:
   NearOptimalParser(unsigned dictionaryBits, const NearOptimalTuning& tuning);
-  void parse(const uint8_t* data, uint32_t start, uint32_t end, std::vector<LzCode>& out) override;
+  size_t parse(const uint8_t* data, uint32_t start, uint32_t end, LzCode* out) override;
 
   // Estimated bits of each symbol, in 1/16 bit.
   struct CostModel {
@@ -30,7 +30,7 @@ class NearOptimalParser final : public LzParser {
   void shortestPath(const uint8_t* data, uint32_t from, uint32_t to);
   void greedyPath(uint32_t from, uint32_t to);
   void learnCosts(const uint8_t* data, uint32_t from, uint32_t to);
-  void emit(const uint8_t* data, uint32_t from, uint32_t to, std::vector<LzCode>& out) const;
+  LzCode* emit(const uint8_t* data, uint32_t from, uint32_t to, LzCode* out) const;
 
   NearOptimalTuning tuning_;
   unsigned positionSymbols_;
