@@ -3,44 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "archive/archive_reader.h"
 #include "archive/error.h"
+#include "unlha/corpus_manifest.h"
 #include "unlha/sha256.h"
 
 namespace {
 
 const std::filesystem::path kCorpus = PEXRA_CORPUS_DIR;
-constexpr const char* kHugeArchive = "morphos_lha_2717/h2_huge.lzh";
+constexpr const char* kHugeArchive = testsupport::kHugeCorpusArchive;
 
-struct Row {
-  std::string path, kind, size, digest;
-};
-
-std::map<std::string, std::vector<Row>> readManifest() {
-  std::map<std::string, std::vector<Row>> rows;
-  std::ifstream in(kCorpus / "MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);  // column names
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string archive;
-    Row r;
-    std::getline(fields, archive, '\t');
-    std::getline(fields, r.path, '\t');
-    std::getline(fields, r.kind, '\t');
-    std::getline(fields, r.size, '\t');
-    std::getline(fields, r.digest, '\t');
-    rows[archive].push_back(r);
-  }
-  return rows;
-}
+using Row = testsupport::ManifestRow;
 
 // What our reader makes of one archive, in the manifest's terms.
 std::map<std::string, Row> readArchive(const std::filesystem::path& file) {
@@ -77,7 +55,7 @@ class CorpusManifest : public ::testing::Test {
 };
 
 TEST_F(CorpusManifest, EveryListedMemberComesOutAsListed) {
-  for (const auto& [archive, rows] : readManifest()) {
+  for (const auto& [archive, rows] : testsupport::readCorpusManifest(kCorpus)) {
     if (archive == kHugeArchive) continue;
     SCOPED_TRACE(archive);
     std::map<std::string, Row> found;
@@ -107,7 +85,7 @@ TEST_F(CorpusManifest, HugeMemberStreamsToItsDigest) {
 #ifdef PEXRA_SANITIZED
   GTEST_SKIP() << "4.4 GiB of output is too slow under the sanitizers";
 #endif
-  const auto rows = readManifest();
+  const auto rows = testsupport::readCorpusManifest(kCorpus);
   const Row& row = rows.at(kHugeArchive).at(0);
   lha::ArchiveReader reader((kCorpus / kHugeArchive).string());
   lha::Member m;

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "unlha/corpus_manifest.h"
 #include "unlha/oracles.h"
 #include "unlha/scratch_dir.h"
 #include "unlha/sha256.h"
@@ -21,34 +20,13 @@ namespace fs = std::filesystem;
 const fs::path kCorpus = PEXRA_CORPUS_DIR;
 const std::string kUnlha = PEXRA_BIN_DIR "/unlha";
 
-struct Row {
-  std::string path, kind, size, digest;
-};
-
-std::map<std::string, std::vector<Row>> manifest() {
-  std::map<std::string, std::vector<Row>> rows;
-  std::ifstream in(kCorpus / "MANIFEST.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string archive;
-    Row row;
-    std::getline(fields, archive, '\t');
-    std::getline(fields, row.path, '\t');
-    std::getline(fields, row.kind, '\t');
-    std::getline(fields, row.size, '\t');
-    std::getline(fields, row.digest, '\t');
-    rows[archive].push_back(row);
-  }
-  return rows;
-}
+using Row = testsupport::ManifestRow;
 
 TEST(CorpusExtraction, EveryArchiveMatchesTheManifest) {
   if (!fs::exists(kCorpus / "MANIFEST.tsv")) GTEST_SKIP() << "no corpus at " << kCorpus;
-  for (const auto& [archive, rows] : manifest()) {
+  for (const auto& [archive, rows] : testsupport::readCorpusManifest(kCorpus)) {
     // 4.4 GiB of zeros: too much to write in the default run.
-    if (archive == "morphos_lha_2717/h2_huge.lzh") continue;
+    if (archive == testsupport::kHugeCorpusArchive) continue;
     SCOPED_TRACE(archive);
     testsupport::ScratchDir out;
     const auto run = testsupport::runTool({kUnlha, "e", "-x1", (kCorpus / archive).string(), out.path().string() + "/"});
