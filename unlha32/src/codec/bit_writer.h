@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace lha {
@@ -38,6 +37,7 @@ class BitWriter {
 
   // Pads with zero bits to a byte boundary and writes out what is pending.
   void alignToByte() {
+    reserveBits(64);
     if (fill_ % 8 != 0) put(0, 8 - fill_ % 8);
     flushWholeBytes();
   }
@@ -54,12 +54,6 @@ class BitWriter {
     flushWholeBytes();
     take(buf_.data(), pos_);
     pos_ = 0;
-  }
-
-  void clear() {
-    pos_ = 0;
-    acc_ = 0;
-    fill_ = 0;
   }
 
  private:

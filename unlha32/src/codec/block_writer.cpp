@@ -17,8 +17,6 @@
 // every decoder reads.
 #include "codec/block_writer.h"
 
-#include <algorithm>
-
 #include "codec/huffman_builder.h"
 
 namespace lha {

@@ -54,6 +54,7 @@ class RunningEncoder {
  private:
   unsigned count_;
 };
+
 constexpr size_t kSinkChunk = size_t{1} << 20;
 // Codes per block: the most the count field allows. Larger blocks spend
 // less on tables, and the corpus of typical files gains nothing from
