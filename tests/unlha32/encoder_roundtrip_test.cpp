@@ -130,8 +130,10 @@ void expectDecodes(const Method& method, const std::string& input, const Encoded
   for (Oracle oracle : testsupport::kAllOracles) {
     if (!testsupport::haveOracle(oracle)) continue;
     // libarchive reads no stream shorter than 8 bytes. Such a stream never
-    // shrinks its input (a block takes at least 54 bits plus one per code),
-    // so the writer stores those members and bsdtar never sees one.
+    // shrinks its input: a block takes at least 54 bits plus one per code,
+    // and more than 64 once it holds a match (reaching the length symbols
+    // takes a long zero run in the literal/length table), so the writer
+    // stores those members and bsdtar never sees one.
     if (oracle == Oracle::Bsdtar && e.packed.size() < 8) continue;
     SCOPED_TRACE(testsupport::oracleName(oracle));
     const auto run = testsupport::oraclePrint(oracle, archive, "data.bin");
