@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "archive/error.h"
 #include "archive/stream.h"
 #include "codec/decoder.h"
 #include "codec/encoder.h"
@@ -245,6 +247,30 @@ TEST(EncoderRoundTrip, OutputDoesNotDependOnThreadsOrReadSizes) {
     other.join();
     EXPECT_EQ(concurrent[0], reference.packed);
     EXPECT_EQ(concurrent[1], reference.packed);
+  }
+}
+
+// A read error half-way (with segments on the workers) comes out of the
+// call as it was thrown, and the workers are stopped, not left hanging.
+TEST(EncoderRoundTrip, ReadErrorsPropagate) {
+  class FailingSource : public lha::Source {
+   public:
+    size_t read(uint8_t* data, size_t capacity) override {
+      if (pos_ >= 700000) throw lha::Error(lha::ErrorKind::Io, "disk gone");
+      const size_t n = std::min<size_t>(capacity, 4096);
+      std::memset(data, static_cast<int>('a' + pos_ / 5000 % 20), n);
+      pos_ += n;
+      return n;
+    }
+    void rewind() override { pos_ = 0; }
+
+   private:
+    size_t pos_ = 0;
+  };
+  for (const Method& method : kMethods) {
+    FailingSource source;
+    StringSink sink;
+    EXPECT_THROW(lha::encodeLh(method.bits, source, sink, UINT64_MAX, 2), lha::Error) << method.name;
   }
 }
 
