@@ -1,6 +1,6 @@
 // A member over 4 GiB written and read back: 64-bit sizes end to end. It
 // streams 4.5 GiB through the encoder and the decoder, so it runs only when
-// PEXRA_LARGE_TESTS=1 is set.
+// PEXRA_SLOW_TESTS=1 is set.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,8 +43,8 @@ class CheckingSink final : public lha::Sink {
 };
 
 TEST(WriterLarge, MemberOverFourGigabytesRoundTrips) {
-  const char* enabled = std::getenv("PEXRA_LARGE_TESTS");
-  if (!enabled || std::strcmp(enabled, "1") != 0) GTEST_SKIP() << "set PEXRA_LARGE_TESTS=1 to run";
+  const char* enabled = std::getenv("PEXRA_SLOW_TESTS");
+  if (!enabled || std::strcmp(enabled, "1") != 0) GTEST_SKIP() << "set PEXRA_SLOW_TESTS=1 to run";
   for (int level : {1, 2}) {
     testsupport::ScratchDir dir;
     const auto path = dir / "large.lzh";
