@@ -44,6 +44,11 @@ frmview::frmview(Forms& forms) : QWidget(nullptr, kNoControlBox), forms_(forms) 
   lblview->setFont(platform::msGothic(9));
   lblview->move(kLabelOrigin);
   scroller_->setWidget(page);
+  // The bar starts below the close button, which stays in front of the
+  // label's first lines, so that no part of the bar lies under the button.
+  auto* underButton = new QWidget;
+  underButton->setFixedHeight(kCloseButton.bottom() + 1);
+  scroller_->addScrollBarWidget(underButton, Qt::AlignTop);
 
   cmdclose = new QPushButton(QStringLiteral("閉じる"), this);
   cmdclose->setObjectName(QStringLiteral("cmdclose"));
