@@ -72,6 +72,7 @@ TEST_F(FrmviewTest, AScrollBarShowsOnlyWhenTheListingIsTallerThanTheWindow) {
   QTest::qWait(0);
   EXPECT_TRUE(verticalBar()->isVisible());
   EXPECT_GT(verticalBar()->maximum(), 0);
+  EXPECT_GE(verticalBar()->mapTo(&view, QPoint(0, 0)).y(), 25) << "no part of the bar under the close button";
   view.showListing(lines(5));
   QTest::qWait(0);
   EXPECT_FALSE(verticalBar()->isVisible());
