@@ -16,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::callUnlha;
 using testsupport::rawFile;
+using testsupport::RawMember;
 using testsupport::rawLink;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -106,6 +107,34 @@ TEST_F(HostileArchive, LinksLeadingOutAreNotMadeAndLinksInsideAre) {
     EXPECT_NE(call.output.find(std::string(refused) + " -> "), std::string::npos) << refused << "\n" << call.output;
   }
   expectNothingOutside();
+}
+
+TEST_F(HostileArchive, ALinkReplacedLaterCannotLeadAnEarlierOneOut) {
+  // "a" stays inside while "b" leads two folders down; the second "b" then
+  // makes "a" climb out of the target folder.
+  RawMember sub, deep;
+  sub.name = "sub";
+  sub.directory = true;
+  deep.name = "sub/deep";
+  deep.directory = true;
+  const auto call = extract(testsupport::rawLevel2Archive(
+      {sub, deep, rawLink("b", "sub/deep"), rawLink("a", "b/.."), rawLink("b", ".")}));
+  EXPECT_EQ(call.result, kUnsafe) << call.output;
+  const fs::path target = scratch_ / "target";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target / "a"))) << call.output;
+  EXPECT_NE(call.output.find("a -> b/.."), std::string::npos) << call.output;
+  EXPECT_EQ(fs::read_symlink(target / "b"), ".");
+  expectNothingOutside();
+
+  // "a" passes a missing "c", which a later link makes lead to a link
+  // already on disk that points out.
+  fs::remove_all(target);
+  fs::create_directories(target / "sub");
+  fs::create_symlink(scratch_ / "outside", target / "sub/x");
+  const auto second = extract(testsupport::rawLevel2Archive({rawLink("a", "c/x"), rawLink("c", "sub")}));
+  EXPECT_EQ(second.result, kUnsafe) << second.output;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target / "a"))) << second.output;
+  EXPECT_EQ(fs::read_symlink(target / "c"), "sub");
 }
 
 TEST_F(HostileArchive, NoFileIsWrittenThroughALink) {

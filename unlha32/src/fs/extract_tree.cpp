@@ -295,6 +295,12 @@ bool ExtractTree::staysInside(std::vector<std::string>& at, bool& existing, cons
 }
 
 void ExtractTree::finish(const std::function<void(int, const std::string&)>& refused) {
+  struct Made {
+    std::vector<std::string> folder;  // resolved names
+    std::string name;
+    const Link* link;
+  };
+  std::vector<Made> made;
   for (const Link& link : links_) {
     const std::string shownPath = shown(link.path) + " -> " + link.target;
     try {
@@ -312,6 +318,7 @@ void ExtractTree::finish(const std::function<void(int, const std::string&)>& ref
       if (!exists) {
         if (symlinkat(link.target.c_str(), dir, name.c_str()) != 0) throw OutputError(shownPath, errno);
         remember(folderKey, name);
+        made.push_back({folder, name, &link});
         continue;
       }
       struct stat st;
@@ -324,10 +331,43 @@ void ExtractTree::finish(const std::function<void(int, const std::string&)>& ref
         unlinkat(dir, temp.c_str(), 0);
         throw OutputError(shownPath, error);
       }
+      made.push_back({folder, name, &link});
     } catch (const CommandError& e) {
       refused(e.code(), e.what());
     } catch (const OutputError& e) {
       refused(kWriteError, e.what());
+    }
+  }
+
+  // Each link was checked against the links on disk when it was made, but a
+  // later one may stand where an earlier one leads ("a" -> "b/.." checked
+  // while "b" led two folders down, then "b" -> "."). Check the made links
+  // again until none leads out; taking one away may lead others out, hence
+  // the repeat.
+  for (bool removed = true; removed;) {
+    removed = false;
+    for (auto it = made.begin(); it != made.end();) {
+      std::vector<std::string> at = it->folder;
+      bool existing = true;
+      if (staysInside(at, existing, it->link->target, 0)) {
+        ++it;
+        continue;
+      }
+      const std::string shownPath = shown(it->link->path) + " -> " + it->link->target;
+      try {
+        const int dir = openFolder(it->folder, it->folder.size(), false, nullptr);
+        struct stat st;
+        if (fstatat(dir, it->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
+            unlinkat(dir, it->name.c_str(), 0) != 0)
+          throw OutputError(shownPath, errno);
+        refused(kUnsafeName, "展開先の外を指すリンクは作りません: " + escapeControls(shownPath));
+      } catch (const CommandError& e) {
+        refused(e.code(), e.what());
+      } catch (const OutputError& e) {
+        refused(kWriteError, e.what());
+      }
+      it = made.erase(it);
+      removed = true;
     }
   }
 
