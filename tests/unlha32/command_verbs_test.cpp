@@ -56,6 +56,16 @@ TEST_F(Verbs, DeleteRemovesTheChosenMembersOnly) {
   EXPECT_EQ(readFile(archive_), before);
 }
 
+TEST_F(Verbs, DeleteThroughALinkChangesTheArchiveItLeadsTo) {
+  // As for packing: the link stays, the archive it names loses the member.
+  const fs::path link = scratch_ / "alias.lzh";
+  fs::create_symlink("arc.lzh", link);
+  const auto call = callUnlha("d " + link.string() + " b.log", 120);
+  ASSERT_EQ(call.result, 0) << call.output;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(callUnlha("l " + archive_ + " b.log").result, 3);
+}
+
 TEST_F(Verbs, ListChoosesByPatternAndShowsWhatPrecedesDamage) {
   const auto some = callUnlha("l " + archive_ + " sub/*", 10000);
   EXPECT_EQ(some.result, 0);

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "fs/file_io.h"
@@ -37,6 +39,16 @@ std::string procPath(int fd) {
   if (probe < 0) return "";
   close(probe);
   return viaProc;
+}
+
+// A link in the target's place stays a link: the file it leads to is the
+// one replaced.
+std::string fileToReplace(const std::string& target) {
+  struct stat st;
+  char real[PATH_MAX];
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(target.c_str(), real) != nullptr)
+    return real;
+  return target;
 }
 
 }  // namespace
@@ -83,7 +95,7 @@ mode_t defaultFileMode() {
 }
 
 AtomicFile::AtomicFile(const std::string& target, mode_t mode)
-    : target_(target), folder_(parentOf(target)), mode_(mode) {
+    : target_(fileToReplace(target)), folder_(parentOf(target_)), mode_(mode) {
   fd_ = open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd_ >= 0) {
     // The unnamed file is reopened by the writer through /proc; make sure

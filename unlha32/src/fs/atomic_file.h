@@ -16,8 +16,9 @@ namespace unlha {
 
 class AtomicFile {
  public:
-  // Prepares the replacement of `target` (which need not exist). `mode` is
-  // the permission the committed file gets. Throws OutputError.
+  // Prepares the replacement of `target` (which need not exist; where it is
+  // a symbolic link, the link stays and the file it leads to is replaced).
+  // `mode` is the permission the committed file gets. Throws OutputError.
   AtomicFile(const std::string& target, mode_t mode);
   ~AtomicFile();  // removes an uncommitted new file
   AtomicFile(const AtomicFile&) = delete;
