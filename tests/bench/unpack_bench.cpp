@@ -26,7 +26,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "archive/error.h"
+#include "base/error.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "archive/archive_reader.h"
-#include "archive/error.h"
+#include "base/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The reader opens a path: hand it the bytes through an anonymous file.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "archive/archive_reader.h"
-#include "archive/error.h"
+#include "base/error.h"
 #include "unlha/corpus_manifest.h"
 #include "unlha/sha256.h"
 

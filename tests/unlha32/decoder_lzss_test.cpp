@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive/archive_reader.h"
-#include "archive/stream.h"
+#include "base/stream.h"
 #include "codec/decoder.h"
 #include "format/crc16.h"
 #include "format/header.h"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "archive/error.h"
-#include "archive/stream.h"
+#include "base/error.h"
+#include "base/stream.h"
 #include "codec/decoder.h"
 #include "codec/encoder.h"
 #include "format/crc16.h"

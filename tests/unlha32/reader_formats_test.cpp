@@ -9,7 +9,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "archive/error.h"
+#include "base/error.h"
 #include "format/crc16.h"
 #include "unlha/scratch_dir.h"
 

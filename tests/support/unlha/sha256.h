@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/stream.h"
+#include "base/stream.h"
 
 namespace testsupport {
 

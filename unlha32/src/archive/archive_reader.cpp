@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-#include "archive/error.h"
+#include "base/error.h"
 #include "archive/file_handle.h"
-#include "archive/safety_check.h"
+#include "base/safety_check.h"
 #include "codec/decoder.h"
 #include "format/header.h"
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "archive/member.h"
-#include "archive/stream.h"
+#include "format/member.h"
+#include "base/stream.h"
 
 namespace lha {
 

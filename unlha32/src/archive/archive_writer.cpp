@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "archive/error.h"
+#include "base/error.h"
 #include "archive/file_handle.h"
 #include "codec/encoder.h"
 #include "format/crc16.h"

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "archive/archive_reader.h"
-#include "archive/member.h"
-#include "archive/stream.h"
+#include "format/member.h"
+#include "base/stream.h"
 
 namespace lha {
 

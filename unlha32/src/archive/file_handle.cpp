@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "archive/error.h"
+#include "base/error.h"
 
 namespace lha {
 namespace {

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 
-#include "archive/safety_check.h"
+#include "base/safety_check.h"
 #include "codec/bit_reader.h"
 #include "codec/decoders.h"
 #include "codec/match_copy.h"

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "archive/stream.h"
+#include "base/stream.h"
 
 namespace lha {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "archive/error.h"
+#include "base/error.h"
 #include "codec/decoders.h"
 
 namespace lha {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "archive/stream.h"
+#include "base/stream.h"
 
 namespace lha {
 

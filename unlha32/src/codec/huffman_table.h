@@ -22,7 +22,7 @@
 #include <array>
 #include <cstdint>
 
-#include "archive/safety_check.h"
+#include "base/safety_check.h"
 #include "codec/bit_reader.h"
 
 namespace lha {

@@ -16,7 +16,7 @@
 #include <array>
 #include <memory>
 
-#include "archive/safety_check.h"
+#include "base/safety_check.h"
 #include "codec/bit_reader.h"
 #include "codec/decoders.h"
 #include "codec/output_window.h"

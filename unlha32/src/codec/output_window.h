@@ -18,7 +18,7 @@
 #include <cstring>
 #include <memory>
 
-#include "archive/stream.h"
+#include "base/stream.h"
 #include "format/crc16.h"
 
 namespace lha {

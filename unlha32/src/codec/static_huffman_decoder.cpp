@@ -27,7 +27,7 @@
 #include <cstring>
 #include <memory>
 
-#include "archive/safety_check.h"
+#include "base/safety_check.h"
 #include "codec/bit_reader.h"
 #include "codec/decoders.h"
 #include "codec/huffman_table.h"

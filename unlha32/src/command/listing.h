@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/member.h"
+#include "format/member.h"
 
 namespace unlha {
 

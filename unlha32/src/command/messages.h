@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/error.h"
+#include "base/error.h"
 #include "command/command_result.h"
 
 namespace unlha {

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "archive/archive_reader.h"
-#include "archive/error.h"
+#include "base/error.h"
 #include "command/command_result.h"
 #include "command/display_text.h"
 #include "command/messages.h"

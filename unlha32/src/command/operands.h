@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/archive_reader.h"
-#include "archive/member.h"
+#include "format/member.h"
 #include "command/parse.h"
 #include "command/pattern.h"
 

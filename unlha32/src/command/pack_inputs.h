@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/member.h"
+#include "format/member.h"
 #include "command/parse.h"
 
 namespace unlha {

@@ -2,7 +2,7 @@
 // exception of the layers below ends here as a code and a message.
 #include <new>
 
-#include "archive/error.h"
+#include "base/error.h"
 #include "command/display_text.h"
 #include "command/messages.h"
 #include "command/verbs.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "archive/member.h"
+#include "format/member.h"
 
 namespace lha {
 

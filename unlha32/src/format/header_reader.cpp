@@ -26,7 +26,7 @@
 #include <cstring>
 #include <string>
 
-#include "archive/safety_check.h"
+#include "base/safety_check.h"
 #include "format/crc16.h"
 #include "format/dos_time.h"
 #include "format/endian.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "archive/safety_check.h"
+#include "base/safety_check.h"
 #include "format/crc16.h"
 #include "format/dos_time.h"
 #include "format/endian.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/stream.h"
+#include "base/stream.h"
 
 namespace unlha {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "archive/error.h"
-#include "archive/stream.h"
+#include "base/error.h"
+#include "base/stream.h"
 
 namespace unlha {
 

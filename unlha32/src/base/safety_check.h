@@ -6,7 +6,7 @@
 // archive reader adds the member's name.
 #pragma once
 
-#include "archive/error.h"
+#include "base/error.h"
 
 namespace lha {
 
