@@ -2,10 +2,6 @@
 
 namespace core {
 
-namespace {
-constexpr int kDirectoryBit = 16;
-}
-
 ArchiverReply Module1::call(const QString& command, int bufferSize) {
   ArchiverReply reply = archiver_.unlha(command, bufferSize);
   if (reply.result != 0) {
@@ -35,7 +31,7 @@ bool Module1::doview(const QString& archive) {
 bool Module1::isfile(const QString& path) const {
   if (path.isEmpty() || path.contains(u'*') || path.contains(u'?')) return false;
   const std::optional<int> attributes = attributes_.attributes(path);
-  return attributes && (*attributes & kDirectoryBit) == 0;
+  return attributes && (*attributes & kAttributeDirectory) == 0;
 }
 
 }  // namespace core

@@ -52,6 +52,10 @@ class KeystrokeService {
   virtual void sendPageDown() = 0;
 };
 
+// Attribute bits of a path, as the Windows file system reports them.
+inline constexpr int kAttributeDirectory = 16;
+inline constexpr int kAttributeArchive = 32;  // what an ordinary file carries
+
 class AttributeQuery {
  public:
   virtual ~AttributeQuery() = default;

@@ -5,7 +5,6 @@
 namespace core {
 
 namespace {
-constexpr int kDirectoryBit = 16;
 constexpr int kFailureStatus = 1;
 }  // namespace
 
@@ -48,7 +47,7 @@ void ShellMode::press(const QString& path) {
   }
 
   const std::optional<int> attributes = attributes_.attributes(path);
-  const bool folder = attributes && (*attributes & kDirectoryBit) != 0;
+  const bool folder = attributes && (*attributes & kAttributeDirectory) != 0;
   const QString files = folder ? path + kSeparator + QStringLiteral("*.*") : path;
 
   if (!module1_.dopress(files, archive, folder ? 1 : 0)) end_.endNow(kFailureStatus);
