@@ -170,7 +170,8 @@ void ArchiveWriter::addFile(const Member& member, Source& data) {
 
   bool stored = m.method == "-lh0-";
   if (!stored) {
-    const EncodeResult r = encodeLh(dictionaryBits(m.method), data, d.out, member.originalSize);
+    const EncodeResult r = encodeLh(dictionaryBits(m.method), data, d.out, member.originalSize,
+                                     d.options.threads, d.options.best);
     if (r.shrank) {
       m.packedSize = r.packedSize;
       m.originalSize = r.originalSize;

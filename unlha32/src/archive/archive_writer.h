@@ -25,6 +25,8 @@ namespace lha {
 struct WriterOptions {
   std::string method = "-lh5-";  // -lh0-, -lh5-, -lh6-, -lh7-
   int headerLevel = 2;           // 0, 1, 2
+  bool best = false;             // the compressor's best (slowest) mode
+  unsigned threads = 0;          // the compressor's thread budget (0: the machine's cores)
 };
 
 class ArchiveWriter {

@@ -12,8 +12,9 @@
 
 namespace lha {
 
-std::unique_ptr<LzParser> makeParser(unsigned dictionaryBits) {
-  if (dictionaryBits <= 13) return std::make_unique<LazyParser>(dictionaryBits, LazyTuning{40, 24, 192, 48});
+std::unique_ptr<LzParser> makeParser(unsigned dictionaryBits, bool best) {
+  (void)best;
+  if (dictionaryBits <= 13) return std::make_unique<LazyParser>(dictionaryBits, LazyTuning{40, 24, 192, 48, 1024});
   return std::make_unique<NearOptimalParser>(dictionaryBits, NearOptimalTuning{24, 96, 1});
 }
 

@@ -20,6 +20,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
+#include "codec/encoder.h"
 #include "command/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
@@ -89,7 +90,7 @@ lha::Member memberFor(const PackInput& input, const struct stat& st) {
   throw CommandError(kWriteError, "書き込みエラー: " + escapeControls(archive) + "（" + escapeControls(e.what()) + "）");
 }
 
-// Writes the new archive. Files to compress are packed ahead on two threads
+// Writes the new archive. Files to compress are packed ahead on several threads
 // when there is enough to share: each thread writes the members it takes into
 // an archive of its own (an unnamed scratch file beside the new archive), in
 // the order it takes them, and the new archive then copies their packed data
@@ -99,6 +100,8 @@ class PackJob {
   PackJob(std::string archive, const Switches& switches) : archive_(std::move(archive)), switches_(switches) {
     options_.method = switches_.method;
     options_.headerLevel = switches_.headerLevel;
+    options_.best = switches_.best;
+    options_.threads = switches_.threads;
   }
 
   // Old members in their order (copied or replaced), then the inputs that
@@ -152,7 +155,6 @@ class PackJob {
 
  private:
   static constexpr uint64_t kParallelBytes = 1 << 20;
-  static constexpr unsigned kThreads = 2;
 
   struct Scratch {
     std::unique_ptr<UnnamedFile> file;
@@ -170,8 +172,9 @@ class PackJob {
       ++files;
       bytes += static_cast<uint64_t>(inputs[i].status.st_size);
     }
-    const unsigned threads = std::min(kThreads, std::max(1u, std::thread::hardware_concurrency()));
-    if (threads < 2 || files < 2 || bytes < kParallelBytes) return;
+    const unsigned budget = switches_.threads != 0 ? switches_.threads : lha::machineThreads();
+    const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(budget, files));
+    if (threads < 2 || bytes < kParallelBytes) return;
     try {
       scratch_.resize(threads);
       for (Scratch& s : scratch_) {
