@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "archive/file_handle.h"
+#include "base/file_handle.h"
 #include "base/safety_check.h"
 #include "codec/decoder.h"
 #include "format/header.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "archive/file_handle.h"
+#include "base/file_handle.h"
 #include "codec/encoder.h"
 #include "format/crc16.h"
 #include "format/header.h"
