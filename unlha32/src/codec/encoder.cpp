@@ -31,6 +31,7 @@
 #include "codec/lz_parser.h"
 #include "codec/match_finder.h"
 #include "format/crc16.h"
+#include "format/methods.h"
 
 namespace lha {
 
@@ -67,6 +68,11 @@ constexpr uint32_t kSegmentBytes = uint32_t{256} << 10;
 // Codes per chunk of the block planner: the grain of a block end.
 constexpr unsigned kPlannerChunk = 2048;
 
+lh::PositionTable positionTable(unsigned dictionaryBits) {
+  const MethodFacts& method = *staticHuffmanMethod(dictionaryBits);
+  return {method.positionSymbols, method.positionBits};
+}
+
 struct Segment {
   std::vector<uint8_t> buf;  // history, data, MatchFinder::kPadding zero bytes
   uint32_t start = 0;        // where the data begins (= history length)
@@ -80,7 +86,7 @@ struct Segment {
 class SegmentCoder {
  public:
   SegmentCoder(unsigned dictionaryBits, bool best)
-      : table_(lh::positionTable(dictionaryBits)),
+      : table_(positionTable(dictionaryBits)),
         parser_(makeParser(dictionaryBits, best)),
         planner_(table_, kPlannerChunk),
         codes_(kSegmentBytes) {}
@@ -295,7 +301,7 @@ class StreamEncoder {
 unsigned machineThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads, bool best) {
-  if (dictionaryBits != 12 && dictionaryBits != 13 && dictionaryBits != 15 && dictionaryBits != 16)
+  if (dictionaryBits < 0 || !staticHuffmanMethod(static_cast<unsigned>(dictionaryBits)))
     throw std::invalid_argument("encodeLh: unsupported dictionary size");
   const RunningEncoder running;
   const unsigned budget = threads != 0 ? threads : machineThreads();
