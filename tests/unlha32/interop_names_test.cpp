@@ -91,9 +91,10 @@ void expectOraclesRead(const std::vector<Entry>& entries, bool cp932Names) {
         // Every file went out compressed, with this method.
         lha::ArchiveReader reader(archive.string());
         lha::Member m;
-        while (reader.next(m)) {
-          if (m.kind == lha::MemberKind::File) EXPECT_EQ(m.method, method) << m.path;
-        }
+        while (reader.next(m))
+          if (m.kind == lha::MemberKind::File) {
+            EXPECT_EQ(m.method, method) << m.path;
+          }
       }
       for (Oracle oracle : testsupport::kAllOracles) {
         if (!testsupport::haveOracle(oracle)) continue;
@@ -141,9 +142,10 @@ TEST(InteropNames, JapaneseNamesInCodePage932) {
 }
 
 TEST(InteropNames, NamesCodePage932CannotHoldInUtf8) {
-  for (const Entry& e : utf8Entries()) {
-    if (!e.folder) ASSERT_EQ(lha::nameFromUtf8(e.path), e.path) << "not stored in UTF-8: " << e.path;
-  }
+  for (const Entry& e : utf8Entries())
+    if (!e.folder) {
+      ASSERT_EQ(lha::nameFromUtf8(e.path), e.path) << "not stored in UTF-8: " << e.path;
+    }
   expectOraclesRead(utf8Entries(), false);
 }
 
