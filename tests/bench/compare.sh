@@ -68,8 +68,10 @@ make_kind() {
       mkdir -p "$dir/man"
       for f in /usr/share/man/man*/*.gz; do
         ((total < limit)) || break
-        zcat "$f" > "$dir/man/$((n++)).txt" 2> /dev/null || continue
-        total=$((total + $(stat -c %s "$dir/man/$((n - 1)).txt")))
+        local page=$dir/man/$n.txt
+        n=$((n + 1))
+        zcat "$f" > "$page" 2> /dev/null || continue
+        total=$((total + $(stat -c %s "$page")))
       done ;;
     binaries) copy_capped "$(mb 80)" "$dir" /usr/lib/x86_64-linux-gnu/*.so* /usr/bin/* ;;
     headers)
@@ -148,7 +150,9 @@ for kind in $kinds; do
         x-7zz) timed "$name" 7zz x -bd -y -o"$tmp/x" "$lzh" ;;
         x-lhasa) (cd "$tmp/x" && timed "$name" lhasa xq "$lzh") ;;
         t-unlha) timed "$name" "$unlha" t "$lzh" ;;
-        t-bsdtar) timed "$name" sh -c 'bsdtar -xOf "$1" > /dev/null' sh "$lzh" ;;
+        t-bsdtar)
+          # shellcheck disable=SC2016  # $1 is the inner shell's
+          timed "$name" sh -c 'bsdtar -xOf "$1" > /dev/null' sh "$lzh" ;;
         t-7zz) timed "$name" 7zz t -bd "$lzh" ;;
         t-lhasa) timed "$name" lhasa tq "$lzh" ;;
       esac
