@@ -89,9 +89,13 @@ class SegmentCoder {
       : table_(positionTable(dictionaryBits)),
         parser_(makeParser(dictionaryBits, best)),
         planner_(table_, kPlannerChunk),
-        codes_(kSegmentBytes) {}
+        dictionaryBits_(dictionaryBits),
+        best_(best) {}
+
+  bool codes(unsigned dictionaryBits, bool best) const { return dictionaryBits == dictionaryBits_ && best == best_; }
 
   void code(Segment& s) {
+    if (codes_.size() < s.end - s.start) codes_.resize(s.end - s.start);
     const size_t count = parser_->parse(s.buf.data(), s.start, s.end, codes_.data());
     s.bits.clear();
     uint32_t begin = 0;
@@ -105,8 +109,18 @@ class SegmentCoder {
   const lh::PositionTable table_;
   std::unique_ptr<LzParser> parser_;
   BlockPlanner planner_;
-  std::vector<LzCode> codes_;
+  const unsigned dictionaryBits_;
+  const bool best_;
+  std::vector<LzCode> codes_;  // grows to the largest segment coded
 };
+
+// The calling thread's coder, kept from one call to the next: setting one up
+// (match-finder tables, parse buffers) costs more than packing a small file.
+SegmentCoder& callerCoder(unsigned dictionaryBits, bool best) {
+  thread_local std::unique_ptr<SegmentCoder> coder;
+  if (!coder || !coder->codes(dictionaryBits, best)) coder = std::make_unique<SegmentCoder>(dictionaryBits, best);
+  return *coder;
+}
 
 // Worker threads that code submitted segments, each with its own coder.
 class SegmentPool {
@@ -184,6 +198,7 @@ class StreamEncoder {
         in_(in),
         out_(out),
         giveUpAt_(giveUpAt),
+        expectedSize_(giveUpAt),
         ring_(threads > 1 ? 2 * threads : 1) {}
 
   EncodeResult run() {
@@ -232,15 +247,21 @@ class StreamEncoder {
   // previous one. False when the input has ended.
   bool fill(Segment& s, const Segment* prev) {
     const uint32_t history = prev ? std::min(history_, prev->end) : 0;
-    if (s.buf.empty()) s.buf.resize(size_t{history_} + kSegmentBytes + MatchFinder::kPadding);
+    // The buffer starts at the size the input is expected to have and
+    // grows (up to a segment) only if more comes: a small file costs no
+    // more than its own size.
+    const auto room = [&] { return s.buf.size() - history - MatchFinder::kPadding; };
+    const size_t first = static_cast<size_t>(std::clamp<uint64_t>(expectedSize_, 4096, kSegmentBytes));
+    if (s.buf.size() < history + first + MatchFinder::kPadding) s.buf.resize(history + first + MatchFinder::kPadding);
     if (history != 0) std::memmove(s.buf.data(), prev->buf.data() + prev->end - history, history);
-    uint8_t* data = s.buf.data() + history;
     size_t got = 0;
     while (got < kSegmentBytes) {
-      const size_t n = in_.read(data + got, kSegmentBytes - got);
+      if (got == room()) s.buf.resize(history + std::min<size_t>(kSegmentBytes, 2 * got) + MatchFinder::kPadding);
+      const size_t n = in_.read(s.buf.data() + history + got, room() - got);
       if (n == 0) break;
       got += n;
     }
+    uint8_t* data = s.buf.data() + history;
     std::memset(data + got, 0, MatchFinder::kPadding);
     crc_ = crc16Update(crc_, data, got);
     result_.originalSize += got;
@@ -250,8 +271,7 @@ class StreamEncoder {
   }
 
   void code(Segment& s) {
-    if (!localCoder_) localCoder_ = std::make_unique<SegmentCoder>(dictionaryBits_, best_);
-    localCoder_->code(s);
+    callerCoder(dictionaryBits_, best_).code(s);
     s.ready = true;
   }
 
@@ -286,10 +306,10 @@ class StreamEncoder {
   Source& in_;
   Sink& out_;
   const uint64_t giveUpAt_;
+  const uint64_t expectedSize_;  // the writer gives up at the file's size
   std::vector<Segment> ring_;
   // Destroyed before ring_ (declared after it): stops the workers first.
   std::unique_ptr<SegmentPool> pool_;
-  std::unique_ptr<SegmentCoder> localCoder_;
   BitWriter stream_;
   uint64_t written_ = 0;
   uint16_t crc_ = 0;
