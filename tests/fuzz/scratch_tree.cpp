@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace fuzzsupport {
 
@@ -16,13 +17,6 @@ void fail(const std::string& what, const std::string& detail) {
   std::abort();
 }
 
-fs::path makeScratchFolder(const std::string& prefix) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp " + pattern);
-  return fs::canonical(pattern);
-}
-
 std::set<std::string> namesIn(const fs::path& folder) {
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
@@ -30,6 +24,21 @@ std::set<std::string> namesIn(const fs::path& folder) {
 }
 
 namespace {
+
+std::vector<fs::path>& scratchFolders() {
+  static std::vector<fs::path> folders;
+  return folders;
+}
+
+void removeScratchFolders() {
+  for (const fs::path& folder : scratchFolders()) {
+    try {
+      emptyFolder(folder);
+      fs::remove(folder);
+    } catch (const fs::filesystem_error&) {
+    }
+  }
+}
 
 void openUp(const fs::path& folder) {
   std::error_code ignored;
@@ -79,6 +88,16 @@ void walk(const fs::path& folder, const fs::path& root, const std::string& tempo
 }
 
 }  // namespace
+
+fs::path makeScratchFolder(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp " + pattern);
+  // Removed when libFuzzer ends the run normally; a crash leaves it for a look.
+  if (scratchFolders().empty()) std::atexit(removeScratchFolders);
+  scratchFolders().push_back(fs::canonical(pattern));
+  return scratchFolders().back();
+}
 
 void emptyFolder(const fs::path& folder) {
   openUpTree(folder);
