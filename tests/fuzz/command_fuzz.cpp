@@ -15,8 +15,6 @@
 // file to read, write or delete. Packing verbs are not run: their names are
 // paths of the machine. Any result but the internal error is acceptable; the
 // report is UTF-8 without raw control characters.
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -37,8 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 using fuzzsupport::fail;
 
-struct Layout {
-  fs::path scratch, pristine, cwd, archive, out;
+struct Layout : fuzzsupport::ScratchLayout {
+  fs::path pristine, archive;
 };
 
 void writeFixture(const fs::path& path) {
@@ -64,15 +62,10 @@ void writeFixture(const fs::path& path) {
 
 const Layout& layout() {
   static const Layout l = [] {
-    Layout made;
-    made.scratch = fuzzsupport::makeScratchFolder("pexra-command-fuzz");
+    Layout made{fuzzsupport::makeScratchLayout("pexra-command-fuzz"), {}, {}};
     made.pristine = made.scratch / "pristine.lzh";
-    made.cwd = made.scratch / "cwd";
     made.archive = made.cwd / "archive.lzh";
-    made.out = made.cwd / "out";
-    fs::create_directories(made.out);
     writeFixture(made.pristine);
-    if (chdir(made.cwd.c_str()) != 0) fail("chdir " + made.cwd.string());
     return made;
   }();
   return l;

@@ -10,12 +10,10 @@
 // result is acceptable except the internal error, which only a fault of ours
 // gives.
 //
-// Layout: SCRATCH/archive.lzh, SCRATCH/cwd/ (the working folder),
-// SCRATCH/cwd/out/ (the target), so that a name that climbs one or two
-// levels out of the target lands where the checks see it.
+// The archive is SCRATCH/archive.lzh, beside the working folder (see
+// makeScratchLayout).
 #include <signal.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -41,19 +39,14 @@ constexpr uint64_t kMaxClaimedBytes = 4 << 20;
 constexpr uint64_t kMaxMembers = 2000;
 constexpr rlim_t kMaxFileBytes = 16 << 20;
 
-struct Layout {
-  fs::path scratch, archive, cwd, out;
+struct Layout : fuzzsupport::ScratchLayout {
+  fs::path archive;
 };
 
 const Layout& layout() {
   static const Layout l = [] {
-    Layout made;
-    made.scratch = fuzzsupport::makeScratchFolder("pexra-extract-fuzz");
+    Layout made{fuzzsupport::makeScratchLayout("pexra-extract-fuzz"), {}};
     made.archive = made.scratch / "archive.lzh";
-    made.cwd = made.scratch / "cwd";
-    made.out = made.cwd / "out";
-    fs::create_directories(made.out);
-    if (chdir(made.cwd.c_str()) != 0) fail("chdir " + made.cwd.string());
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{kMaxFileBytes, kMaxFileBytes};
     setrlimit(RLIMIT_FSIZE, &limit);

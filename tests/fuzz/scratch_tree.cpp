@@ -89,14 +89,20 @@ void walk(const fs::path& folder, const fs::path& root, const std::string& tempo
 
 }  // namespace
 
-fs::path makeScratchFolder(const std::string& prefix) {
+ScratchLayout makeScratchLayout(const std::string& prefix) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp " + pattern);
   // Removed when libFuzzer ends the run normally; a crash leaves it for a look.
   if (scratchFolders().empty()) std::atexit(removeScratchFolders);
   scratchFolders().push_back(fs::canonical(pattern));
-  return scratchFolders().back();
+  ScratchLayout layout;
+  layout.scratch = scratchFolders().back();
+  layout.cwd = layout.scratch / "cwd";
+  layout.out = layout.cwd / "out";
+  fs::create_directories(layout.out);
+  if (chdir(layout.cwd.c_str()) != 0) fail("chdir " + layout.cwd.string());
+  return layout;
 }
 
 void emptyFolder(const fs::path& folder) {

@@ -11,8 +11,14 @@ namespace fuzzsupport {
 
 [[noreturn]] void fail(const std::string& what, const std::string& detail = "");
 
-// A fresh folder under $TMPDIR (or /tmp), kept until the process ends.
-std::filesystem::path makeScratchFolder(const std::string& prefix);
+// A fresh folder SCRATCH under $TMPDIR (or /tmp), removed when the process
+// ends normally, holding the working folder SCRATCH/cwd (made the process's
+// own) and in it the target folder SCRATCH/cwd/out: a name that climbs one or
+// two levels out of the target lands where a check sees it.
+struct ScratchLayout {
+  std::filesystem::path scratch, cwd, out;
+};
+ScratchLayout makeScratchLayout(const std::string& prefix);
 
 // The names directly inside `folder`.
 std::set<std::string> namesIn(const std::filesystem::path& folder);
