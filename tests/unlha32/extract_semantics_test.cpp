@@ -1,7 +1,7 @@
 // What e and x write: flat or with paths, CRC checked before a file takes its
 // name, permissions (without set-id bits) and times restored, read-only
-// folders filled before they close, newer files kept, member patterns, and
-// existing folders matched ignoring case.
+// folders filled before they close, newer files kept, member patterns, names
+// used exactly as stored.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -140,12 +140,11 @@ TEST_F(Extracting, NewerFileOnDiskIsKeptAndNamed) {
   EXPECT_EQ(readFile(scratch_ / "out/Sub/Inner/c.dat"), "ccc");
 }
 
-TEST_F(Extracting, ExistingFoldersAreMatchedIgnoringCase) {
+TEST_F(Extracting, FoldersOnDiskInAnotherCaseAreOtherFolders) {
   fs::create_directories(scratch_ / "Out/SUB");
-  const auto call = callUnlha("e -x1 " + archive_ + " " + path("out/") + " *.*");
+  const auto call = callUnlha("e -x1 " + archive_ + " " + path("Out/") + " *.*");
   ASSERT_EQ(call.result, 0) << call.output;
-  EXPECT_FALSE(fs::exists(scratch_ / "out"));
-  EXPECT_EQ(treeOf(path("Out")), (std::set<std::string>{"a.txt", "SUB/", "SUB/b.TXT", "SUB/Inner/", "SUB/Inner/c.dat"}));
+  EXPECT_EQ(treeOf(path("Out")), (std::set<std::string>{"a.txt", "SUB/", "Sub/", "Sub/b.TXT", "Sub/Inner/", "Sub/Inner/c.dat"}));
 }
 
 TEST_F(Extracting, UnknownMethodIsSkippedAndTheRestExtracted) {

@@ -31,9 +31,10 @@ enum {
   UNLHA_E_CORRUPT = 8,            /* the archive is damaged, truncated or no archive at all */
   UNLHA_E_UNKNOWN_METHOD = 9,     /* a member is packed with a method this library cannot decode */
   UNLHA_E_UNSAFE_NAME = 10,       /* a member was refused: "..", a link leading out, a path through a link */
-  UNLHA_E_AMBIGUOUS_NAME = 11,    /* several entries differ from a name only in letter case */
+  UNLHA_E_AMBIGUOUS_NAME = 11,    /* no longer returned: names are taken exactly, case and all */
   UNLHA_E_DUPLICATE_NAME = 12,    /* two different files would be stored under one member name */
-  UNLHA_E_INTERNAL = 13           /* out of memory or another unexpected failure */
+  UNLHA_E_INTERNAL = 13,          /* out of memory or another unexpected failure */
+  UNLHA_E_OVERWRITTEN = 14        /* extraction wrote one file twice: a later member of its name won */
 };
 
 /* Runs `command`. Writes at most `size` bytes into `output`, always
