@@ -4,9 +4,13 @@
  * and writes its report into the caller's buffer. Texts are UTF-8.
  *
  * The report's first line is the short summary of what was done or, after a
- * failure, its reason; it is kept short enough for a 120-byte buffer. A report
- * that does not fit is cut at a character boundary (at the end of a line
- * where one fits) and ends with the line "（以下 N バイト省略）".
+ * failure, its reason; it is kept short enough for a 120-byte buffer. A whole
+ * report ends with a line break. A report that does not fit is cut at a
+ * character boundary (at the end of a line where one fits) and ends, without
+ * a line break, with the line "（以下 N バイト省略）", N being the bytes left
+ * out: that is how a caller tells a cut report, and a buffer of (bytes
+ * received) + N + 1 then holds the whole report. (Below about 32 bytes even
+ * that line does not fit, and the report is cut without it.)
  */
 #ifndef UNLHA32_H
 #define UNLHA32_H
