@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "base/case_fold.h"
 #include "command/pattern.h"
-#include "fs/case_fold.h"
 #include "fs/folder_listing.h"
 #include "fs/resolve.h"
 #include "unlha/scratch_dir.h"
