@@ -11,7 +11,7 @@
 #include "codec/encoder.h"
 #include "format/crc16.h"
 #include "format/header.h"
-#include "unlha/oracle.h"
+#include "unlha/process.h"
 #include "unlha/scratch_dir.h"
 
 namespace {
@@ -102,8 +102,8 @@ TEST(WriterCopy, FourKilobyteWindowStreamReadsAsLh4) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_TRUE(seen[0].data == text);
   if (testsupport::haveTool("lha")) {
-    const auto t = testsupport::runCommand({"lha", "t", (dir / "lh4.lzh").string()});
-    EXPECT_EQ(t.status, 0) << t.output;
+    const auto t = testsupport::runTool({"lha", "t", (dir / "lh4.lzh").string()});
+    EXPECT_EQ(t.status, 0) << t.out << t.err;
   }
 }
 
