@@ -1,11 +1,13 @@
 # Removes every file named in MANIFEST (one path a line, as cmake --install
-# writes it), then the program's own folder when it is left empty.
+# writes it, below $DESTDIR when that is set), then the program's own folders
+# when they are left empty.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (install first)")
 endif()
 file(STRINGS "${MANIFEST}" files)
 set(folders "")
 foreach(file IN LISTS files)
+  set(file "$ENV{DESTDIR}${file}")
   if(IS_SYMLINK "${file}" OR EXISTS "${file}")
     message(STATUS "Removing: ${file}")
     file(REMOVE "${file}")
