@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "command/command_result.h"
+#include "base/command_result.h"
 #include "command/parse.h"
 
 namespace unlha {
