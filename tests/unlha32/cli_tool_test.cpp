@@ -112,11 +112,11 @@ TEST(UnlhaTool, EachArgumentIsOneNameWhateverItHolds) {
   // A missing name is an error that names it; nothing is written, not even
   // under a name joined from several arguments.
   const auto missing = runTool({kUnlha, "a", at("backup.lzh"), at("file1"), at("missing"), at("file2")});
-  EXPECT_EQ(missing.status, 3) << missing.out;
-  EXPECT_NE(missing.out.find(at("missing")), std::string::npos) << missing.out;
+  EXPECT_EQ(missing.status, 3) << missing.err;
+  EXPECT_NE(missing.err.find(at("missing")), std::string::npos) << missing.err;
   // A mistyped switch is a name like any other.
   const auto mistyped = runTool({kUnlha, "a", "-r2", at("x1"), "--", at("a.lzh"), at("z.txt")});
-  EXPECT_EQ(mistyped.status, 3) << mistyped.out;
+  EXPECT_EQ(mistyped.status, 3) << mistyped.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 4);
 
   // A double quote in a name passes through.
