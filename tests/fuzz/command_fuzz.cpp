@@ -132,14 +132,19 @@ bool somehowNames(const std::string& text) {
 
 void checkGrouping(const unlha::ParsedCommand& c) {
   const size_t n = c.words.size();
-  if (unlha::splitNames(c, 0, n, [](const std::string&) { return false; }).size() != n)
+  const unlha::NameTest nothing{[](const std::string&) { return false; }, {}};
+  if (unlha::splitNames(c, 0, n, nothing).size() != n)
     fail("words split differently when no run names anything", c.text);
-  const std::vector<std::string> names = unlha::splitNames(c, 0, n, somehowNames);
+  const unlha::NameTest some{somehowNames, {}};
+  // A `continues` that always says yes must not change a run.
+  const unlha::NameTest someGoingOn{somehowNames, [](const std::string&) { return true; }};
+  const std::vector<std::string> names = unlha::splitNames(c, 0, n, some);
   if (names.empty() || names.size() > n) fail("runs do not cover the words", c.text);
   for (size_t first = 0; first < n; ++first) {
-    const size_t end = unlha::longestRun(c, first, n, somehowNames);
+    const size_t end = unlha::longestRun(c, first, n, some);
     if (end <= first || end > n) fail("run outside its bounds", c.text);
     if (end > first + 1 && !somehowNames(unlha::joinWords(c, first, end))) fail("run that names nothing", c.text);
+    if (unlha::longestRun(c, first, n, someGoingOn) != end) fail("an open-ended continues changed a run", c.text);
   }
 }
 
