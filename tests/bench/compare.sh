@@ -108,6 +108,7 @@ for kind in $kinds; do
   rm -rf "$tmp/t" "$out"
   mkdir -p "$tmp/t" "$out"
   mapfile -t files < <(cd "$data" && find . -type f | sort)
+  mapfile -t top < <(cd "$data" && ls -A)
   cat "$data"/* "$data"/*/* > /dev/null 2>&1 || true  # into the page cache
   pack_names=(gzip-6 xz-6 7zz)
   for m in 5 6 7; do pack_names+=("lh$m" "lh$m-b1"); done
@@ -115,13 +116,13 @@ for kind in $kinds; do
     (cd "$data" && timed gzip-6 sh -c 'tar cf - "$@" | gzip -6 > "'"$out"'/a.tar.gz"' sh "${files[@]}")
     (cd "$data" && timed xz-6 sh -c 'tar cf - "$@" | xz -6 -T1 > "'"$out"'/a.tar.xz"' sh "${files[@]}")
     rm -f "$out/a.7z"
-    (cd "$data" && timed 7zz 7zz a -bd "$out/a.7z" "${files[@]}")
+    (cd "$data" && timed 7zz 7zz a -bd "$out/a.7z" "${top[@]}")
     for m in 5 6 7; do
       for b in 0 1; do
         name=lh$m
         ((b == 0)) || name=lh$m-b1
         rm -f "$out/$name.lzh"
-        (cd "$data" && timed "$name" "$unlha" a -x1 -lh$m -b$b "$out/$name.lzh" "${files[@]}")
+        (cd "$data" && timed "$name" "$unlha" a -r1x1 -lh$m -b$b "$out/$name.lzh" '*.*')
       done
     done
   done
