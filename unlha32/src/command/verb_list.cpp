@@ -6,7 +6,7 @@
 
 namespace unlha {
 
-Outcome runList(const ParsedCommand& command) {
+Outcome runList(const ParsedCommand& command, lha::Progress& progress) {
   const ArchiveOperand archive = readArchiveOperand(command);
   const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
   Listing listing;
@@ -14,6 +14,7 @@ Outcome runList(const ParsedCommand& command) {
   Report report;
   forEachChosenMember(archive.path, filter, joinWords(command, archive.end, command.words.size()), report,
                       [&](lha::ArchiveReader&, const lha::Member& member) {
+                        progress.check();
                         text += listing.member(member);
                         return true;
                       });
