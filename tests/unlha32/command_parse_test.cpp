@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "command/command_result.h"
+#include "base/command_result.h"
 #include "command/parse.h"
 
 namespace {

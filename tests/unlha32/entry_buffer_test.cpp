@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "command/display_text.h"
-#include "unlha/text_checks.h"
+#include "base/display_text.h"
 #include "unlha/scratch_dir.h"
+#include "unlha/text_checks.h"
 #include "unlha/unlha_library.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "command/command_result.h"
+#include "base/case_fold.h"
+#include "base/command_result.h"
 #include "command/pattern.h"
-#include "fs/case_fold.h"
 #include "fs/resolve.h"
 #include "unlha/scratch_dir.h"
 

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "command/display_text.h"
+#include "base/display_text.h"
 #include "command/listing.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fs/case_fold.h"
+#include "base/utf8.h"
 
 namespace testsupport {
 

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "base/error.h"
-#include "archive/file_handle.h"
+#include "base/file_handle.h"
 #include "base/safety_check.h"
 #include "codec/decoder.h"
 #include "format/header.h"
+#include "format/methods.h"
 
 namespace lha {
 namespace {
@@ -177,6 +178,6 @@ void ArchiveReader::copyPacked(Sink& sink) {
   }
 }
 
-bool ArchiveReader::canDecode(const std::string& method) { return method == "-lhd-" || canDecodeMethod(method); }
+bool ArchiveReader::canDecode(const std::string& method) { return method == kDirectoryMethod || canDecodeMethod(method); }
 
 }  // namespace lha

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "command/display_text.h"
+#include "base/display_text.h"
 
 namespace unlha {
 

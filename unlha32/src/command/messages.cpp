@@ -1,49 +1,9 @@
 #include "command/messages.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "command/display_text.h"
+#include "base/display_text.h"
 #include "fs/file_io.h"
 
 namespace unlha {
-
-std::string describeErrno(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return "ディスクの空きがありません";
-    case EFBIG:
-      return "ファイルが大きすぎます";
-    case EACCES:
-    case EPERM:
-      return "アクセスが許可されていません";
-    case ENOENT:
-      return "見つかりません";
-    case EROFS:
-      return "読み出し専用の場所です";
-    case EISDIR:
-      return "フォルダです";
-    case ENOTDIR:
-      return "フォルダではありません";
-    case EEXIST:
-    case ENOTEMPTY:
-      return "すでにあります";
-    case ELOOP:
-      return "シンボリックリンクです";
-    case ENAMETOOLONG:
-      return "名前が長すぎます";
-    case EIO:
-      return "入出力エラーです";
-    case ENOMEM:
-      return "メモリが足りません";
-    case EMFILE:
-    case ENFILE:
-      return "開いているファイルが多すぎます";
-    default:
-      return std::strerror(error);
-  }
-}
 
 std::string groupedNumber(uint64_t value) {
   const std::string digits = std::to_string(value);

@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/command_result.h"
+#include "base/errno_text.h"
 #include "base/error.h"
-#include "command/command_result.h"
 
 namespace unlha {
-
-// The cause behind an errno value, in Japanese ("ディスクの空きがありません").
-std::string describeErrno(int error);
 
 // "1,234,567": figures grouped for the summaries.
 std::string groupedNumber(uint64_t value);

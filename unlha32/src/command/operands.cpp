@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include "archive/archive_reader.h"
+#include "base/command_result.h"
+#include "base/display_text.h"
 #include "base/error.h"
-#include "command/command_result.h"
-#include "command/display_text.h"
 #include "command/messages.h"
 #include "fs/resolve.h"
 

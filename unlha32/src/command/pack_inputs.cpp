@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-#include "command/command_result.h"
-#include "command/display_text.h"
+#include "base/case_fold.h"
+#include "base/command_result.h"
+#include "base/display_text.h"
 #include "command/messages.h"
 #include "command/pattern.h"
-#include "fs/case_fold.h"
 #include "fs/resolve.h"
 
 namespace unlha {

@@ -5,8 +5,8 @@
 // so names that hold quotes pass through.
 #include "command/parse.h"
 
-#include "command/command_result.h"
-#include "command/display_text.h"
+#include "base/command_result.h"
+#include "base/display_text.h"
 
 namespace unlha {
 

@@ -2,8 +2,8 @@
 // exception of the layers below ends here as a code and a message.
 #include <new>
 
+#include "base/display_text.h"
 #include "base/error.h"
-#include "command/display_text.h"
 #include "command/messages.h"
 #include "command/verbs.h"
 #include "fs/file_io.h"

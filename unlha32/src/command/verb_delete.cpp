@@ -4,7 +4,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "command/display_text.h"
+#include "base/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/verbs.h"

@@ -20,11 +20,11 @@
 #include <thread>
 
 #include "archive/archive_reader.h"
-#include "command/display_text.h"
+#include "base/case_fold.h"
+#include "base/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/verbs.h"
-#include "fs/case_fold.h"
 #include "fs/extract_tree.h"
 #include "fs/file_io.h"
 #include "fs/resolve.h"

@@ -20,13 +20,13 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "command/display_text.h"
+#include "base/case_fold.h"
+#include "base/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/pack_inputs.h"
 #include "command/verbs.h"
 #include "fs/atomic_file.h"
-#include "fs/case_fold.h"
 #include "fs/file_io.h"
 #include "fs/resolve.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "base/command_result.h"
 #include "base/progress.h"
-#include "command/command_result.h"
 #include "command/parse.h"
 
 namespace unlha {

@@ -11,9 +11,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "command/command_result.h"
-#include "command/display_text.h"
-#include "fs/case_fold.h"
+#include "base/case_fold.h"
+#include "base/command_result.h"
+#include "base/display_text.h"
 #include "fs/file_io.h"
 
 namespace unlha {

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "command/display_text.h"
-#include "command/messages.h"
+#include "base/display_text.h"
+#include "base/errno_text.h"
 
 namespace unlha {
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "command/command_result.h"
-#include "command/display_text.h"
-#include "fs/case_fold.h"
+#include "base/case_fold.h"
+#include "base/command_result.h"
+#include "base/display_text.h"
 
 namespace unlha {
 

@@ -1,5 +1,5 @@
 // FileHandle: pread/pwrite with retries on EINTR and short transfers.
-#include "archive/file_handle.h"
+#include "base/file_handle.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,11 +2,11 @@
 // East Asian Width property's wide (W) and full-width (F) ranges; half-width
 // katakana (U+FF61..U+FF9F) stay one column, as in the fonts the listing is
 // made for.
-#include "command/display_text.h"
+#include "base/display_text.h"
 
 #include <cstdio>
 
-#include "fs/case_fold.h"
+#include "base/utf8.h"
 
 namespace unlha {
 

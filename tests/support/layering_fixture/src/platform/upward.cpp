@@ -1,0 +1,3 @@
+// Reaches up into the windows.
+#include "core/services.h"
+#include "ui/forms.h"

@@ -1,0 +1,3 @@
+// Reaches into the program.
+#pragma once
+#include "core/services.h"

@@ -1,0 +1,45 @@
+#include "base/errno_text.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace unlha {
+
+std::string describeErrno(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return "ディスクの空きがありません";
+    case EFBIG:
+      return "ファイルが大きすぎます";
+    case EACCES:
+    case EPERM:
+      return "アクセスが許可されていません";
+    case ENOENT:
+      return "見つかりません";
+    case EROFS:
+      return "読み出し専用の場所です";
+    case EISDIR:
+      return "フォルダです";
+    case ENOTDIR:
+      return "フォルダではありません";
+    case EEXIST:
+    case ENOTEMPTY:
+      return "すでにあります";
+    case ELOOP:
+      return "シンボリックリンクです";
+    case ENAMETOOLONG:
+      return "名前が長すぎます";
+    case EIO:
+      return "入出力エラーです";
+    case ENOMEM:
+      return "メモリが足りません";
+    case EMFILE:
+    case ENFILE:
+      return "開いているファイルが多すぎます";
+    default:
+      return std::strerror(error);
+  }
+}
+
+}  // namespace unlha
