@@ -10,7 +10,10 @@ constexpr int kFailureStatus = 1;
 
 void ShellMode::run(const QString& path) {
   module1_.viewonly = 0;
-  if (!path.contains(QStringLiteral(".lzh"), Qt::CaseInsensitive)) press(path);
+  // ".lha" is the other name of the same archives.
+  const bool archive = path.contains(QStringLiteral(".lzh"), Qt::CaseInsensitive) ||
+                       path.contains(QStringLiteral(".lha"), Qt::CaseInsensitive);
+  if (!archive) press(path);
 
   const QString question =
       path + QStringLiteral("\r\n\r\n") +

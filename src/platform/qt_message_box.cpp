@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,12 +32,18 @@ QPushButton* addButton(QMessageBox& box, const QString& caption, QMessageBox::Bu
 }  // namespace
 
 int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon,
-                             const QString& title) {
+                             const QString& title, const QString& detail) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(title.isEmpty() ? core::kProgramTitle : title);
   box.setText(text);
   box.setIcon(toQtIcon(icon));
   box.setTextFormat(Qt::PlainText);
+  if (!detail.isEmpty()) {
+    box.setInformativeText(detail);
+    // Plain text too: the detail names files, whose names may look like markup.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+      label->setTextFormat(Qt::PlainText);
+  }
 
   QPushButton* ok = nullptr;
   QPushButton* cancel = nullptr;

@@ -3,8 +3,8 @@
 namespace testsupport {
 
 int FakeMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon,
-                               const QString& title) {
-  calls.push_back({text, buttons, icon, title});
+                               const QString& title, const QString& detail) {
+  calls.push_back({text, buttons, icon, title, detail});
   if (answers.empty()) return core::AnswerOk;
   const int answer = answers.front();
   answers.pop_front();
