@@ -31,6 +31,11 @@ void FakeProgramEnd::endNow(int status) { throw ProgramEnded{status}; }
 
 core::ArchiverReply FakeArchiver::unlha(const QString& command, int bufferSize) {
   calls.push_back({command, bufferSize});
+  if (!replies.empty()) {
+    core::ArchiverReply reply = replies.front();
+    replies.pop_front();
+    return reply;
+  }
   return {result, output};
 }
 

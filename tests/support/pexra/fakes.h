@@ -69,6 +69,7 @@ class FakeArchiver : public core::ArchiverLibrary {
   core::ArchiverReply unlha(const QString& command, int bufferSize) override;
   int32_t result = 0;
   QString output;
+  std::deque<core::ArchiverReply> replies;  // answered first, one per call; then result and output
   std::vector<ArchiverCall> calls;
 };
 
