@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 namespace platform {
 
@@ -27,6 +29,27 @@ QPushButton* addButton(QMessageBox& box, const QString& caption, QMessageBox::Bu
   QPushButton* button = box.addButton(caption, role);
   button->setObjectName(QString::fromLatin1(name));
   return button;
+}
+
+// Puts a box below the window it belongs to (above it when the screen has
+// no room below), so that it hides nothing that it asks about, such as the
+// name in the main window's output field.
+void placeBeside(QDialog& box, const QWidget* owner) {
+  if (owner == nullptr || !owner->isVisible()) return;
+  constexpr int kGap = 8;
+  box.adjustSize();
+  const QRect frame = owner->frameGeometry();
+  const QSize size = box.frameGeometry().size().expandedTo(box.sizeHint());
+  const QScreen* screen = owner->screen();
+  const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+  int x = frame.center().x() - size.width() / 2;
+  int y = frame.bottom() + kGap;
+  if (!room.isNull()) {
+    if (y + size.height() > room.bottom() && frame.top() - kGap - size.height() >= room.top())
+      y = frame.top() - kGap - size.height();
+    x = std::clamp(x, room.left(), std::max(room.left(), room.right() - size.width()));
+  }
+  box.move(x, y);
 }
 
 }  // namespace
@@ -67,6 +90,7 @@ int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::I
       break;
   }
   box.setDefaultButton(ok != nullptr ? ok : yes);
+  placeBeside(box, box.parentWidget());
   box.exec();
 
   const QAbstractButton* clicked = box.clickedButton();
