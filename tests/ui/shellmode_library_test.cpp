@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "pexra/fake_services.h"
-#include "platform/file_attributes.h"
+#include "platform/stat_attribute_query.h"
 #include "platform/unlha_binding.h"
 #include "ui/frmpexra.h"
 #include "ui/frmview.h"
@@ -22,7 +22,7 @@ class ShellModeLibraryTest : public ::testing::Test {
   FakeServices fakes;
   FakeMessageBox& boxes = fakes.boxes;
   FakeInputBox& inputs = fakes.inputs;
-  platform::FileAttributes attributes;
+  platform::StatAttributeQuery attributes;
   platform::UnlhaBinding archiver{{QStringLiteral(PEXRA_BIN_DIR "/libunlha32.so")},
                                   [](const QString& message) { FAIL() << message.toStdString(); }};
   ui::Forms forms{{boxes, inputs, fakes.openDialog, fakes.keys, attributes, fakes.helpFiles,

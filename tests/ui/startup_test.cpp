@@ -10,6 +10,7 @@
 
 #include "pexra/fake_services.h"
 #include "pexra/modal_driver.h"
+#include "platform/qt_input_box.h"
 #include "platform/qt_message_box.h"
 #include "ui/frmpexra.h"
 #include "ui/frmver.h"
