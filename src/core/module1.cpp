@@ -23,10 +23,11 @@ QString detailOf(const QString& report) {
   return lines.join(u'\n');
 }
 
-// A report cut to its buffer ends with the line "（以下 N バイト省略）":
-// N, or nothing when the report is whole.
+// A report cut to its buffer ends with the line "（以下 N バイト省略）" and
+// no line break after it (a whole report ends with one): N, or nothing when
+// the report is whole.
 std::optional<qint64> omittedBytes(const QString& report) {
-  static const QRegularExpression note(QStringLiteral("（以下 (\\d+) バイト省略）\n?$"));
+  static const QRegularExpression note(QStringLiteral("（以下 (\\d+) バイト省略）\\z"));
   const QRegularExpressionMatch match = note.match(report);
   if (!match.hasMatch()) return std::nullopt;
   const qsizetype start = match.capturedStart();

@@ -49,7 +49,7 @@ void ShellMode::confirmquit() {
 }
 
 void ShellMode::press(const QString& path) {
-  const QString proposal = lowertext(withoutextension(path));
+  const QString proposal = withoutextension(path);
   QString archive;
   for (;;) {
     archive = inputs_.inputBox(QStringLiteral("圧縮先のファイル名を入力して下さい。拡張子は不要です。"),

@@ -101,7 +101,7 @@ TEST_F(Module1Test, ACutListingIsAskedForAgainWithRoomForAllOfIt) {
   };
   const Case cases[] = {
       {"cut, then whole", {{0, "head\n" + note}, {0, "whole"}}, {10000, 45000}, "whole", 0},
-      {"cut with a final line end", {{0, "head\n" + note + "\n"}, {0, "whole"}}, {10000, 45000}, "whole", 0},
+      {"a whole report ends with a line break", {{0, "head\n" + note + "\n"}}, {10000}, "head\n" + note + "\n", 0},
       {"cut again (the archive grew), then whole",
        {{0, "a\n" + note}, {0, "b\n（以下 1000 バイト省略）"}, {0, "whole"}}, {10000, 45000, 21000}, "whole", 0},
       {"the note in a member's name is no cut", {{0, "x" + note + "\ntotals"}}, {10000}, "x" + note + "\ntotals", 0},

@@ -28,6 +28,7 @@ enum Result : int32_t {
   kAmbiguousName = UNLHA_E_AMBIGUOUS_NAME,
   kDuplicateName = UNLHA_E_DUPLICATE_NAME,
   kInternal = UNLHA_E_INTERNAL,
+  kOverwritten = UNLHA_E_OVERWRITTEN,
   kCancelled = UNLHA_E_CANCELLED,
 };
 

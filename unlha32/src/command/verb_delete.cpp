@@ -49,7 +49,7 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
     while (reader.next(member)) {
       if (filter.matches(member)) continue;
       progress.setMember(member.path);
-      writer.copyMember(member, reader);
+      writer.copyMember(reader);
       progress.addDone(member.packedSize);
     }
     writer.finish();
