@@ -18,6 +18,7 @@
 
 #include "archive/archive_reader.h"
 #include "format/member.h"
+#include "base/progress.h"
 #include "base/stream.h"
 
 namespace lha {
@@ -27,6 +28,9 @@ struct WriterOptions {
   int headerLevel = 2;           // 0, 1, 2
   bool best = false;             // the compressor's best (slowest) mode
   unsigned threads = 0;          // the compressor's thread budget (0: the machine's cores)
+  // When set, every write to the archive throws Error(Cancelled) once the
+  // caller cancelled, so that copying a long member stops soon too.
+  const Progress* progress = nullptr;
 };
 
 class ArchiveWriter {
