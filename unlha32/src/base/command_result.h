@@ -28,6 +28,7 @@ enum Result : int32_t {
   kAmbiguousName = UNLHA_E_AMBIGUOUS_NAME,
   kDuplicateName = UNLHA_E_DUPLICATE_NAME,
   kInternal = UNLHA_E_INTERNAL,
+  kOverwritten = UNLHA_E_OVERWRITTEN,
 };
 
 // A failure that ends the command. `what()` is the Japanese message that

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "base/case_fold.h"
 #include "base/command_result.h"
 #include "base/display_text.h"
 #include "fs/file_io.h"
@@ -51,6 +50,11 @@ void setTimes(int fd, int64_t mtime) {
   futimens(fd, times);
 }
 
+bool entryExists(int fd, const std::string& name) {
+  struct stat st;
+  return fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 [[noreturn]] void unsafe(const std::string& message) { throw CommandError(kUnsafeName, message); }
 
 }  // namespace
@@ -85,7 +89,7 @@ MemberPath splitMemberPath(const std::string& stored) {
 
 std::string ExtractTree::shown(const std::vector<std::string>& path) { return keyOf(path, path.size()); }
 
-ExtractTree::ExtractTree(const std::string& root) {
+ExtractTree::ExtractTree(const std::string& root, const FileIdentity& keep) : protected_(keep) {
   root_ = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root_ < 0) throw OutputError(root, errno);
 }
@@ -95,61 +99,11 @@ ExtractTree::~ExtractTree() {
   if (root_ >= 0) close(root_);
 }
 
-void ExtractTree::remember(const std::string& key, const std::string& name) {
-  const auto listing = listings_.find(key);
-  if (listing == listings_.end()) return;
-  std::vector<std::string>& names = listing->second[foldCase(name)];
-  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-}
-
-std::string ExtractTree::lookup(int fd, const std::string& key, const std::string& name, bool& exists) {
-  struct stat st;
-  if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    exists = true;
-    return name;
-  }
-  // Read the folder once; later look-ups in it use the listing, which our own
-  // creations keep up to date.
-  auto listing = listings_.find(key);
-  if (listing == listings_.end()) {
-    listing = listings_.emplace(key, std::map<std::string, std::vector<std::string>>()).first;
-    const int copy = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr) {
-      while (const dirent* entry = readdir(dir)) {
-        const std::string_view entryName(entry->d_name);
-        if (entryName == "." || entryName == "..") continue;
-        listing->second[foldCase(entryName)].emplace_back(entryName);
-      }
-      closedir(dir);
-    } else if (copy >= 0) {
-      close(copy);
-    }
-  }
-  const auto found = listing->second.find(foldCase(name));
-  if (found == listing->second.end() || found->second.empty()) {
-    exists = false;
-    return name;
-  }
-  if (found->second.size() > 1) {
-    std::vector<std::string> names = found->second;
-    std::sort(names.begin(), names.end());
-    std::string list;
-    for (const std::string& n : names) list += (list.empty() ? "" : "、") + escapeControls(n);
-    throw CommandError(kAmbiguousName, "大文字と小文字だけが違う名前が複数あります: " + list);
-  }
-  exists = true;
-  return found->second.front();
-}
-
-int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, bool create,
-                            std::vector<std::string>* resolved) {
-  std::vector<std::string> names;
+int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, bool create) {
   int fd = root_;
   std::string key;
   for (size_t i = 0; i < count; ++i) {
-    bool exists = false;
-    const std::string name = lookup(fd, key, path[i], exists);
-    names.push_back(name);
+    const std::string& name = path[i];
     const std::string childKey = key.empty() ? name : key + "/" + name;
     const auto cached = openFolders_.find(childKey);
     if (cached != openFolders_.end()) {
@@ -157,10 +111,9 @@ int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, 
       key = childKey;
       continue;
     }
-    if (!exists) {
+    if (!entryExists(fd, name)) {
       if (!create) throw OutputError(childKey, ENOENT);
       if (mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) throw OutputError(childKey, errno);
-      remember(key, name);
     }
     const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (child < 0) {
@@ -182,24 +135,19 @@ int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, 
     fd = child;
     key = childKey;
   }
-  if (resolved != nullptr) *resolved = std::move(names);
   return fd;
 }
 
 ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path, const FileAttributes& attributes,
-                                            const std::function<void(lha::Sink&)>& fill) {
-  std::vector<std::string> folder;
-  const int dir = openFolder(path, path.size() - 1, true, &folder);
-  const std::string folderKey = keyOf(folder, folder.size());
-  bool exists = false;
-  const std::string name = lookup(dir, folderKey, path.back(), exists);
-  const std::string shownName = folderKey.empty() ? name : folderKey + "/" + name;
-  if (exists) {
-    struct stat st;
-    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISDIR(st.st_mode)) throw OutputError(shownName, EISDIR);
-      if (S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return Outcome::KeptNewer;
-    }
+                                            bool replace, const std::function<void(lha::Sink&)>& fill) {
+  const int dir = openFolder(path, path.size() - 1, true);
+  const std::string& name = path.back();
+  const std::string shownName = shown(path);
+  struct stat st;
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (protected_.is(st)) throw CommandError(kUnsafeName, "解凍中の書庫そのものは上書きしません: " + escapeControls(shownName));
+    if (S_ISDIR(st.st_mode)) throw OutputError(shownName, EISDIR);
+    if (!replace && S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return Outcome::KeptNewer;
   }
 
   std::string temp;
@@ -231,19 +179,14 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
     unlinkat(dir, temp.c_str(), 0);
     throw;
   }
-  if (!exists) remember(folderKey, name);
   return Outcome::Written;
 }
 
-void ExtractTree::makeParents(const std::vector<std::string>& path) {
-  openFolder(path, path.size() - 1, true, nullptr);
-}
+void ExtractTree::makeParents(const std::vector<std::string>& path) { openFolder(path, path.size() - 1, true); }
 
 void ExtractTree::makeDirectory(const std::vector<std::string>& path, const FileAttributes& attributes) {
-  Folder folder;
-  openFolder(path, path.size(), true, &folder.path);
-  folder.attributes = attributes;
-  folders_.push_back(std::move(folder));
+  openFolder(path, path.size(), true);
+  folders_.push_back(Folder{path, attributes});
 }
 
 void ExtractTree::addSymlink(const std::vector<std::string>& path, const std::string& target) {
@@ -296,7 +239,7 @@ bool ExtractTree::staysInside(std::vector<std::string>& at, bool& existing, cons
 
 void ExtractTree::finish(const std::function<void(int, const std::string&)>& refused) {
   struct Made {
-    std::vector<std::string> folder;  // resolved names
+    std::vector<std::string> folder;
     std::string name;
     const Link* link;
   };
@@ -304,26 +247,24 @@ void ExtractTree::finish(const std::function<void(int, const std::string&)>& ref
   for (const Link& link : links_) {
     const std::string shownPath = shown(link.path) + " -> " + link.target;
     try {
-      std::vector<std::string> folder;
-      const int dir = openFolder(link.path, link.path.size() - 1, true, &folder);
+      const std::vector<std::string> folder(link.path.begin(), link.path.end() - 1);
+      const int dir = openFolder(link.path, link.path.size() - 1, true);
       std::vector<std::string> at = folder;
       bool existing = true;
       if (!staysInside(at, existing, link.target, 0)) {
         refused(kUnsafeName, "展開先の外を指すリンクは作りません: " + escapeControls(shownPath));
         continue;
       }
-      const std::string folderKey = keyOf(folder, folder.size());
-      bool exists = false;
-      const std::string name = lookup(dir, folderKey, link.path.back(), exists);
-      if (!exists) {
+      const std::string& name = link.path.back();
+      struct stat st;
+      if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (symlinkat(link.target.c_str(), dir, name.c_str()) != 0) throw OutputError(shownPath, errno);
-        remember(folderKey, name);
         made.push_back({folder, name, &link});
         continue;
       }
-      struct stat st;
-      if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-        throw OutputError(shownPath, EISDIR);
+      if (protected_.is(st))
+        throw CommandError(kUnsafeName, "解凍中の書庫そのものは上書きしません: " + escapeControls(shown(link.path)));
+      if (S_ISDIR(st.st_mode)) throw OutputError(shownPath, EISDIR);
       const std::string temp = temporaryName();
       if (symlinkat(link.target.c_str(), dir, temp.c_str()) != 0) throw OutputError(shownPath, errno);
       if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
@@ -355,7 +296,7 @@ void ExtractTree::finish(const std::function<void(int, const std::string&)>& ref
       }
       const std::string shownPath = shown(it->link->path) + " -> " + it->link->target;
       try {
-        const int dir = openFolder(it->folder, it->folder.size(), false, nullptr);
+        const int dir = openFolder(it->folder, it->folder.size(), false);
         struct stat st;
         if (fstatat(dir, it->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
             unlinkat(dir, it->name.c_str(), 0) != 0)
@@ -376,7 +317,7 @@ void ExtractTree::finish(const std::function<void(int, const std::string&)>& ref
                    [](const Folder& a, const Folder& b) { return a.path.size() > b.path.size(); });
   for (const Folder& folder : folders_) {
     try {
-      const int fd = openFolder(folder.path, folder.path.size(), false, nullptr);
+      const int fd = openFolder(folder.path, folder.path.size(), false);
       if (folder.attributes.unixMode) fchmod(fd, permissionBits(*folder.attributes.unixMode));
       setTimes(fd, folder.attributes.mtime);
     } catch (const CommandError& e) {
