@@ -41,22 +41,29 @@ class MoveToFront {
       seen_.fill(0);
       stamp_ = 1;
     }
-    uint8_t latest[256];
+    // The distinct values, latest first. Without branches: a value already
+    // seen is written and then overwritten by the next.
+    uint8_t next[256 + 1];
     unsigned distinct = 0;
     for (const uint8_t* p = to; p != from && distinct < 256;) {
       const uint8_t b = *--p;
-      if (seen_[b] == stamp_) continue;
+      const unsigned fresh = seen_[b] != stamp_;
       seen_[b] = stamp_;
-      latest[distinct++] = b;
+      next[distinct] = b;
+      distinct += fresh;
     }
-    // The list's prefix that holds all of them; the others in it slide back
-    // behind them, in their order.
+    // Then the old list without them, up to where the last of them stood;
+    // from there on nothing moves.
+    unsigned write = distinct;
     unsigned end = 0;
-    for (unsigned found = 0; found < distinct; ++end) found += seen_[list_[end]] == stamp_;
-    unsigned write = end;
-    for (unsigned i = end; i-- > 0;)
-      if (seen_[list_[i]] != stamp_) list_[--write] = list_[i];
-    std::memcpy(list_.data(), latest, distinct);
+    for (unsigned found = 0; found < distinct; ++end) {
+      const uint8_t b = list_[end];
+      const unsigned member = seen_[b] == stamp_;
+      next[write] = b;
+      write += 1 - member;
+      found += member;
+    }
+    std::memcpy(list_.data(), next, end);
   }
 
   // The byte at index k (0..255), moved to the front.
@@ -69,7 +76,7 @@ class MoveToFront {
 
  private:
   std::array<uint8_t, 256> list_;
-  std::array<uint32_t, 256> seen_{};
+  std::array<uint32_t, 256> seen_{};  // == stamp_: seen in the current catchUp()
   uint32_t stamp_ = 0;
 };
 
