@@ -119,6 +119,36 @@ TEST(Pmarc1Decoder, EveryCodeWordKindAndLengthClassOfEveryLiteralCode) {
   }
 }
 
+// A stream written bit by bit, "0101...", padded to whole bytes.
+std::string fromBits(const std::string& bits) {
+  std::string out((bits.size() + 7) / 8, '\0');
+  for (size_t i = 0; i < bits.size(); ++i)
+    if (bits[i] == '1') out[i / 8] = static_cast<char>(out[i / 8] | (0x80 >> (i % 8)));
+  return out;
+}
+
+TEST(Pmarc1Decoder, HandWrittenLiteralsOfSomeCodes) {
+  // Code t, an item bit 1, a run of one literal ("00"), the range's word and
+  // the index's low bits.
+  struct Case {
+    const char* bits;
+    unsigned index;
+  };
+  const Case cases[] = {
+      {"00000" "1" "00" "01" "000101", 69},        // code 0, range 3
+      {"10001" "1" "00" "10" "000000", 64},        // code 17, range 3 by its second word
+      {"10001" "1" "00" "000" "111111", 127},      // code 17, range 3 by its first word
+      {"10001" "1" "00" "11" "000001", 129},       // code 17, range 4 by its second word
+      {"11111" "1" "00" "1111", 15},               // code 31: no word, range 0
+      {"01001" "1" "00" "1001" "000011", 195},     // code 9, range 5
+      {"10000" "1" "00" "11111" "111111", 255},    // code 16, range 5
+  };
+  for (const Case& c : cases) {
+    const Decoded d = decode("-pm1-", fromBits(c.bits), 1);
+    EXPECT_EQ(d.bytes, std::string(1, static_cast<char>(SimpleMoveToFront().at(c.index)))) << c.bits;
+  }
+}
+
 TEST(Pmarc1Decoder, ReadsWhatTheEncoderMakesOfTextAndBinaryData) {
   std::string text;
   for (int i = 0; text.size() < 30000; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the text\n";

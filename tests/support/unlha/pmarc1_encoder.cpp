@@ -3,31 +3,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "codec/pmarc1_range_codes.h"
+
 namespace testsupport {
 namespace {
 
-// Code words of the literal ranges 0..5 per table, "" where a range has none.
-const char* const kWords[32][6] = {
-    {"0000", "0001", "001", "01", "10", "11"},     {"000", "001", "010", "10", "11", "011"},
-    {"000", "001", "01", "10", "110", "111"},      {"00", "010", "011", "10", "110", "111"},
-    {"00", "010", "10", "011", "110", "111"},      {"00", "010", "10", "11", "0110", "0111"},
-    {"00", "01", "100", "101", "110", "111"},      {"00", "01", "100", "11", "1010", "1011"},
-    {"00", "01", "10", "110", "1110", "1111"},     {"0", "1000", "101", "110", "111", "1001"},
-    {"0", "1000", "101", "11", "10010", "10011"},  {"0", "1000", "1001", "101", "110", "111"},
-    {"0", "100", "1010", "110", "111", "1011"},    {"0", "100", "101", "110", "1110", "1111"},
-    {"0", "100", "11", "1010", "10110", "10111"},  {"0", "10", "1100", "1101", "1110", "1111"},
-    {"0", "10", "110", "1110", "11110", "11111"},  {"", "", "01", "000", "001", ""},
-    {"00", "010", "10", "11", "011", ""},          {"00", "01", "10", "110", "111", ""},
-    {"0", "1000", "101", "11", "1001", ""},        {"0", "100", "101", "110", "111", ""},
-    {"0", "100", "11", "1010", "1011", ""},        {"0", "10", "110", "1110", "1111", ""},
-    {"000", "001", "01", "1", "", ""},             {"00", "010", "1", "011", "", ""},
-    {"00", "01", "10", "11", "", ""},              {"0", "100", "11", "101", "", ""},
-    {"0", "10", "110", "111", "", ""},             {"0", "10", "11", "", "", ""},
-    {"0", "1", "", "", "", ""},                    {"", "", "", "", "", ""},
-};
-
-const unsigned kRangeBase[6] = {0, 16, 32, 64, 128, 192};
-const unsigned kRangeBits[6] = {4, 4, 5, 6, 6, 6};
+using lha::pm1::kRangeBase;
+using lha::pm1::kRangeBits;
+using lha::pm1::kRangeWords;
 
 unsigned rangeOf(unsigned index) {
   unsigned r = 5;
@@ -75,7 +58,7 @@ void Pmarc1Writer::putWord(const char* word) {
 }
 
 bool Pmarc1Writer::canCode(unsigned rangeCode, unsigned index) {
-  return rangeCode == 31 ? index < 16 : kWords[rangeCode][rangeOf(index)][0] != '\0';
+  return rangeCode == 31 ? index < 16 : kRangeWords[rangeCode][rangeOf(index)][0] != '\0';
 }
 
 void Pmarc1Writer::putRunLength(unsigned c) {
@@ -97,9 +80,9 @@ void Pmarc1Writer::literals(const std::vector<unsigned>& indices, bool alternate
     if (!canCode(rangeCode_, index)) throw std::invalid_argument("literal index without a code word");
     const unsigned r = rangeOf(index);
     if (rangeCode_ == 17 && alternate && (r == 3 || r == 4))
-      putWord(r == 3 ? "10" : "11");
+      putWord(lha::pm1::kRow17SecondWords[r - 3]);
     else if (rangeCode_ != 31)
-      putWord(kWords[rangeCode_][r]);
+      putWord(kRangeWords[rangeCode_][r]);
     put(index - kRangeBase[r], kRangeBits[r]);
   }
 }

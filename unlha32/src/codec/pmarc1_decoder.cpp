@@ -21,9 +21,9 @@
 #include "base/safety_check.h"
 #include "codec/bit_reader.h"
 #include "codec/decoders.h"
+#include "codec/literal_list_window.h"
 #include "codec/match_copy.h"
-#include "codec/move_to_front.h"
-#include "codec/output_window.h"
+#include "codec/pmarc1_range_codes.h"
 
 namespace lha {
 namespace {
@@ -33,43 +33,12 @@ constexpr unsigned kMaxRun = 216;
 // Bytes past the packed data that the last item may read.
 constexpr unsigned kReadPastEnd = 8;
 
-struct Range {
-  uint16_t base;
-  uint8_t bits;
-};
-// List indices of the literal ranges 0..5.
-constexpr Range kLiteralRange[6] = {{0, 4}, {16, 4}, {32, 5}, {64, 6}, {128, 6}, {192, 6}};
+// Lookup of one prefix code by its next 5 bits: the range in bits 0-2, the
+// word's length in bits 4-7; kNoWord where no word starts so.
+constexpr uint8_t kNoWord = 0xFF;
 
-// The 32 prefix codes of the literal ranges, as the bits of each range's code
-// word in reading order ("" = no code for that range). Row 17 holds two words
-// each for ranges 3 and 4 and none for 0, 1 and 5; it decodes as it stands.
-constexpr const char* kRangeCodes[32][6] = {
-    {"0000", "0001", "001", "01", "10", "11"},     {"000", "001", "010", "10", "11", "011"},
-    {"000", "001", "01", "10", "110", "111"},      {"00", "010", "011", "10", "110", "111"},
-    {"00", "010", "10", "011", "110", "111"},      {"00", "010", "10", "11", "0110", "0111"},
-    {"00", "01", "100", "101", "110", "111"},      {"00", "01", "100", "11", "1010", "1011"},
-    {"00", "01", "10", "110", "1110", "1111"},     {"0", "1000", "101", "110", "111", "1001"},
-    {"0", "1000", "101", "11", "10010", "10011"},  {"0", "1000", "1001", "101", "110", "111"},
-    {"0", "100", "1010", "110", "111", "1011"},    {"0", "100", "101", "110", "1110", "1111"},
-    {"0", "100", "11", "1010", "10110", "10111"},  {"0", "10", "1100", "1101", "1110", "1111"},
-    {"0", "10", "110", "1110", "11110", "11111"},  {"", "", "01", "000", "001", ""},
-    {"00", "010", "10", "11", "011", ""},          {"00", "01", "10", "110", "111", ""},
-    {"0", "1000", "101", "11", "1001", ""},        {"0", "100", "101", "110", "111", ""},
-    {"0", "100", "11", "1010", "1011", ""},        {"0", "10", "110", "1110", "1111", ""},
-    {"000", "001", "01", "1", "", ""},             {"00", "010", "1", "011", "", ""},
-    {"00", "01", "10", "11", "", ""},              {"0", "100", "11", "101", "", ""},
-    {"0", "10", "110", "111", "", ""},             {"0", "10", "11", "", "", ""},
-    {"0", "1", "", "", "", ""},                    {"", "", "", "", "", ""},
-};
-// Row 17's second words for ranges 3 and 4.
-constexpr const char* kRow17Extra[2] = {"10", "11"};
-
-constexpr unsigned kCodeBits = 5;  // the longest code word
-
-// Lookup of one prefix code by its next 5 bits: range in bits 0-2, length in
-// bits 4-7; 0xFF where no word starts so.
 struct RangeCode {
-  uint8_t entry[1u << kCodeBits];
+  uint8_t entry[1u << pm1::kLongestWord];
 };
 
 constexpr unsigned wordLength(const char* w) {
@@ -82,25 +51,24 @@ constexpr void addWord(RangeCode& code, const char* word, unsigned range) {
   const unsigned length = wordLength(word);
   unsigned value = 0;
   for (unsigned i = 0; i < length; ++i) value = value << 1 | (word[i] == '1');
-  const unsigned shift = kCodeBits - length;
+  const unsigned shift = pm1::kLongestWord - length;
   for (unsigned k = 0; k < (1u << shift); ++k) code.entry[(value << shift) | k] = static_cast<uint8_t>(range | length << 4);
 }
 
 struct RangeCodes {
-  RangeCode table[32];
+  RangeCode table[pm1::kRangeCodes];
 };
 
 constexpr RangeCodes buildRangeCodes() {
   RangeCodes codes{};
-  for (unsigned t = 0; t < 32; ++t) {
-    for (uint8_t& e : codes.table[t].entry) e = 0xFF;
-    for (unsigned r = 0; r < 6; ++r)
-      if (wordLength(kRangeCodes[t][r]) > 0) addWord(codes.table[t], kRangeCodes[t][r], r);
+  for (unsigned t = 0; t < pm1::kRangeCodes; ++t) {
+    for (uint8_t& e : codes.table[t].entry) e = kNoWord;
+    for (unsigned r = 0; r < pm1::kRanges; ++r)
+      if (wordLength(pm1::kRangeWords[t][r]) > 0) addWord(codes.table[t], pm1::kRangeWords[t][r], r);
   }
-  addWord(codes.table[17], kRow17Extra[0], 3);
-  addWord(codes.table[17], kRow17Extra[1], 4);
-  // Row 31 sends no bits: every literal is of range 0.
-  for (uint8_t& e : codes.table[31].entry) e = 0;
+  addWord(codes.table[pm1::kDoubledRow], pm1::kRow17SecondWords[0], 3);
+  addWord(codes.table[pm1::kDoubledRow], pm1::kRow17SecondWords[1], 4);
+  for (uint8_t& e : codes.table[pm1::kNoBitsRow].entry) e = 0;
   return codes;
 }
 constexpr RangeCodes kRangeCodeTables = buildRangeCodes();
@@ -108,24 +76,23 @@ constexpr RangeCodes kRangeCodeTables = buildRangeCodes();
 class Pmarc1Decoder {
  public:
   Pmarc1Decoder(Source& packed, uint64_t originalSize, Sink& sink)
-      : bits_(packed), window_(kWindow, 0, originalSize, sink) {}
+      : bits_(packed), output_(kWindow, originalSize, sink) {}
 
   uint16_t run() {
-    if (window_.done()) return window_.crc();
+    OutputWindow& window = output_.window;
+    if (window.done()) return window.crc();
     rangeCode_ = &kRangeCodeTables.table[bits_.read(5)];
-    while (!window_.done()) {
-      decodeBlockOfOutput();
+    while (!window.done()) {
+      output_.flush(decodeBlockOfOutput());
       SAFETY_CHECK(!bits_.overrunBy(kReadPastEnd), Truncated, "packed data ends early");
-      window_.flush();
-      synced_ = window_.out;
     }
-    return window_.crc();
+    return window.crc();
   }
 
  private:
-  void decodeBlockOfOutput() {
-    uint8_t* out = window_.out;
-    uint8_t* const stop = window_.blockEnd();
+  uint8_t* decodeBlockOfOutput() {
+    uint8_t* out = output_.window.out;
+    uint8_t* const stop = output_.window.blockEnd();
     while (out < stop) {
       bits_.refill();
       // A run of fewer than the most literals is followed by a match
@@ -137,29 +104,24 @@ class Pmarc1Decoder {
         out = literalRun(out);
       }
     }
-    mtf_.catchUp(synced_, out);
-    synced_ = out;
-    produced_ += static_cast<uint64_t>(out - window_.start());
-    window_.out = out;
+    return out;
   }
-
-  uint64_t position(const uint8_t* out) { return produced_ + static_cast<uint64_t>(out - window_.start()); }
 
   // A run of literals; its bits are read only as far as the member goes.
   uint8_t* literalRun(uint8_t* out) {
     const unsigned count = runLength();
     matchPending_ = count < kMaxRun;
-    const unsigned wanted = static_cast<unsigned>(std::min<uint64_t>(count, window_.remainingAfter(out)));
-    mtf_.catchUp(synced_, out);
+    const unsigned wanted = static_cast<unsigned>(std::min<uint64_t>(count, output_.window.remainingAfter(out)));
+    output_.beginLiterals(out);
     for (unsigned i = 0; i < wanted; ++i) {
       bits_.refill();
-      const uint8_t e = rangeCode_->entry[bits_.peek(kCodeBits)];
-      SAFETY_CHECK(e != 0xFF, Corrupt, "bit pattern outside the literal code");
+      const uint8_t e = rangeCode_->entry[bits_.peek(pm1::kLongestWord)];
+      SAFETY_CHECK(e != kNoWord, Corrupt, "bit pattern outside the literal code");
       bits_.consume(e >> 4);
-      const Range& r = kLiteralRange[e & 7];
-      *out++ = mtf_.take(r.base + bits_.take(r.bits));
+      const unsigned range = e & 7;
+      *out++ = output_.take(pm1::kRangeBase[range] + bits_.take(pm1::kRangeBits[range]));
     }
-    synced_ = out;
+    output_.endLiterals(out);
     return out;
   }
 
@@ -176,7 +138,7 @@ class Pmarc1Decoder {
 
   uint8_t* match(uint8_t* out) {
     bits_.refill();
-    const uint64_t p = position(out);
+    const uint64_t p = output_.position(out);
     const auto bitIf = [&](uint64_t from, unsigned otherwise) { return p >= from ? bits_.take(1) : otherwise; };
     unsigned kind;
     if (bits_.take(1) == 0) {
@@ -225,11 +187,8 @@ class Pmarc1Decoder {
   }
 
   BitReader bits_;
-  OutputWindow window_;
-  MoveToFront mtf_;
+  LiteralListWindow output_;
   const RangeCode* rangeCode_ = nullptr;
-  const uint8_t* synced_ = window_.out;  // the list knows every byte before this
-  uint64_t produced_ = 0;                 // bytes flushed before the current block
   bool matchPending_ = false;
 };
 

@@ -15,21 +15,20 @@
 // pass SAFETY_CHECK and the tables refuse oversubscribed codes; every
 // distance is below the window's size; every item produces output, and a
 // stream that runs out is noticed at the next flush.
+#include <algorithm>
 #include <memory>
 
 #include "base/safety_check.h"
 #include "codec/bit_reader.h"
 #include "codec/decoders.h"
 #include "codec/huffman_table.h"
+#include "codec/literal_list_window.h"
 #include "codec/match_copy.h"
-#include "codec/move_to_front.h"
-#include "codec/output_window.h"
 
 namespace lha {
 namespace {
 
 constexpr size_t kWindow = 8192;
-constexpr unsigned kSymbols = 29;
 constexpr unsigned kMaxOffsetSymbols = 8;
 constexpr unsigned kRunSymbol = 28;
 constexpr unsigned kRunLength = 256;
@@ -46,37 +45,45 @@ constexpr Range kLongLength[5] = {{17, 3}, {25, 3}, {33, 5}, {65, 6}, {129, 7}};
 class Pmarc2Decoder {
  public:
   Pmarc2Decoder(Source& packed, uint64_t originalSize, Sink& sink)
-      : bits_(packed), window_(kWindow, ' ', originalSize, sink) {}
+      : bits_(packed), output_(kWindow, originalSize, sink) {}
 
   uint16_t run() {
-    if (window_.done()) return window_.crc();
+    OutputWindow& window = output_.window;
+    if (window.done()) return window.crc();
     bits_.read(1);
     readCodeTable();
     readOffsetTable(5);
-    while (!window_.done()) {
-      decodeBlockOfOutput();
+    while (!window.done()) {
+      output_.flush(decodeBlockOfOutput());
       SAFETY_CHECK(!bits_.overrun(), Truncated, "packed data ends early");
-      window_.flush();
-      synced_ = window_.out;
     }
-    return window_.crc();
+    return window.crc();
   }
 
  private:
-  void decodeBlockOfOutput() {
-    uint8_t* out = window_.out;
-    uint8_t* const stop = window_.blockEnd();
+  // Decodes until the window's output block is full or the member complete;
+  // returns where the output stops.
+  uint8_t* decodeBlockOfOutput() {
+    uint8_t* out = output_.window.out;
+    uint8_t* const stop = output_.window.blockEnd();
+    // New tables come at set output counts: decode straight up to the next.
+    const auto nextTablesAt = [&](uint8_t* at) {
+      const uint64_t p = output_.position(at);
+      return p >= nextTables_ ? at : at + static_cast<size_t>(std::min<uint64_t>(nextTables_ - p, stop - at));
+    };
+    uint8_t* tables = nextTablesAt(out);
+    BitCursor bits = bits_.cursor();
     while (out < stop) {
-      const uint64_t produced = produced_ + static_cast<uint64_t>(out - window_.start());
-      if (produced >= nextTables_) [[unlikely]]
-        readScheduledTables(produced);
-      bits_.refill();
-      const unsigned s = code_.decode(bits_);
+      if (out >= tables) [[unlikely]] {
+        bits_.cursor() = bits;
+        readScheduledTables(output_.position(out));
+        bits = bits_.cursor();
+        tables = nextTablesAt(out);
+      }
+      bits_.refill(bits);
+      const unsigned s = code_.decode(bits);
       if (s < 8) {
-        const unsigned index = kLiteralClass[s].base + bits_.take(kLiteralClass[s].bits);
-        mtf_.catchUp(synced_, out);
-        *out++ = mtf_.take(index);
-        synced_ = out;
+        out = output_.literal(out, kLiteralClass[s].base + bits.take(kLiteralClass[s].bits));
         continue;
       }
       SAFETY_CHECK(s <= kRunSymbol, Corrupt, "symbol outside the code table");
@@ -84,7 +91,7 @@ class Pmarc2Decoder {
       size_t distance;
       if (s == 8) {
         length = 2;
-        distance = bits_.take(6);
+        distance = bits.take(6);
       } else if (s == kRunSymbol) {
         length = kRunLength;
         distance = 0;
@@ -93,18 +100,16 @@ class Pmarc2Decoder {
           length = s - 6;
         } else {
           const Range& r = kLongLength[s - 23];
-          length = r.base + bits_.take(r.bits);
+          length = r.base + bits.take(r.bits);
         }
-        const unsigned v = offsets_.decode(bits_);
-        distance = v == 0 ? bits_.take(6) : (size_t{1} << (v + 5)) + bits_.take(v + 5);
+        const unsigned v = offsets_.decode(bits);
+        distance = v == 0 ? bits.take(6) : (size_t{1} << (v + 5)) + bits.take(v + 5);
       }
       copyMatch(out, distance + 1, length);
       out += length;
     }
-    mtf_.catchUp(synced_, out);
-    synced_ = out;
-    produced_ += static_cast<uint64_t>(out - window_.start());
-    window_.out = out;
+    bits_.cursor() = bits;
+    return out;
   }
 
   // New tables when the output reaches 1 KiB, 2 KiB, 4 KiB and every 4 KiB
@@ -169,10 +174,7 @@ class Pmarc2Decoder {
   }
 
   BitReader bits_;
-  OutputWindow window_;
-  MoveToFront mtf_;
-  const uint8_t* synced_ = window_.out;  // the list knows every byte before this
-  uint64_t produced_ = 0;                 // bytes flushed before the current block
+  LiteralListWindow output_;
   uint64_t nextTables_ = 1024;
   bool needsOffsets_ = false;
   HuffmanTable<10, 32> code_;
