@@ -91,7 +91,7 @@ void runAndCheck(const Layout& l, const std::string& verb, const std::string& ar
   static char output[1 << 16];
   const int32_t result = Unlha(0, command.c_str(), output, sizeof output);
   const std::string context = command + "\n→ " + std::to_string(result) + "\n" + output;
-  if (result < UNLHA_OK || result > UNLHA_E_INTERNAL) fail("result out of range", context);
+  if (result < UNLHA_OK || result > UNLHA_E_OVERWRITTEN) fail("result out of range", context);
   if (result == UNLHA_E_INTERNAL) fail("internal error", context);
   fuzzsupport::checkReport(output, context);
   checkOutside(l, archive, context);

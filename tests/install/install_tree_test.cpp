@@ -131,6 +131,30 @@ TEST_F(InstallTree, DesktopEntryIsValidAndOpensLhaArchivesOneRunEach) {
   EXPECT_EQ(run.out + run.err, "");
 }
 
+TEST_F(InstallTree, ManualPagesRenderWhole) {
+  if (!haveTool("man")) GTEST_SKIP() << "man is missing (man-db)";
+  struct Page {
+    const char* path;
+    std::vector<std::string> shows;  // texts the rendered page holds
+  };
+  const Page pages[] = {
+      {"share/man/man1/unlha.1.gz", {"unlha --help | -h | --version", "EXIT STATUS", "13     Out of memory"}},
+      {"share/man/man1/pexra.1.gz", {"圧縮 (compress)", "EXIT STATUS", "lib/pexra/pexra.txt"}},
+      {"share/man/ja/man1/pexra.1.gz", {"終了ステータス", "LHA 書庫（.lzh）の圧縮・解凍・閲覧"}},
+  };
+  ::setenv("MANWIDTH", "80", 1);
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.path);
+    // Japanese text, even where the locale's language is not Japanese.
+    const ToolRun run = runTool({"man", "-l", installed(page.path).string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const std::string& text : page.shows) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    EXPECT_NE(run.out.find("pexra " PEXRA_VERSION), std::string::npos);
+  }
+  ::unsetenv("MANWIDTH");
+}
+
 TEST_F(InstallTree, ProgramFromBinFindsItsLibraryInShellMode) {
   fs::create_directories(scratch / "data");
   writeFile(scratch / "data/memo.txt", "installed program\n");
