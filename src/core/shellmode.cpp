@@ -19,8 +19,10 @@ void ShellMode::endProgram(int status) {
 
 void ShellMode::run(const QString& path) {
   module1_.viewonly = 0;
-  // Compared lower-cased; the path itself goes on with its case.
-  if (!lowertext(path).contains(QStringLiteral(".lzh"))) press(path);
+  // Compared lower-cased; the path itself goes on with its case. ".lha" is
+  // the other name of the same archives.
+  const QString lowered = lowertext(path);
+  if (!lowered.contains(QStringLiteral(".lzh")) && !lowered.contains(QStringLiteral(".lha"))) press(path);
 
   const QString question =
       path + QStringLiteral("\r\n\r\n") +

@@ -119,7 +119,7 @@ TEST_F(ShellModeTest, TheResultMessageNamesTheArchiveTheLibraryWrites) {
 }
 
 TEST_F(ShellModeTest, AnArchivePathAsksWhichOfTheThreeJobs) {
-  for (const QString path : {"/dl/A.LZH", "/dl/a.lzh.bak", "/dl/old.lzh.d/x", "/dl/b.Lzh"}) {
+  for (const QString path : {"/dl/A.LZH", "/dl/a.lzh.bak", "/dl/old.lzh.d/x", "/dl/b.Lzh", "/dl/c.lha", "/dl/D.LHA"}) {
     boxes.calls.clear();
     boxes.answers = {core::AnswerCancel};
     EXPECT_EQ(run(path), -1);

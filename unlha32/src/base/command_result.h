@@ -29,6 +29,7 @@ enum Result : int32_t {
   kDuplicateName = UNLHA_E_DUPLICATE_NAME,
   kInternal = UNLHA_E_INTERNAL,
   kOverwritten = UNLHA_E_OVERWRITTEN,
+  kCancelled = UNLHA_E_CANCELLED,
 };
 
 // A failure that ends the command. `what()` is the Japanese message that

@@ -15,6 +15,7 @@ enum class ErrorKind {
   Crc,            // data decoded completely but its CRC-16 differs
   UnknownMethod,  // a member's method is not one we can decode
   Unsupported,    // a request the format cannot hold (a long name at level 0, 4 GiB at level 0)
+  Cancelled,      // the caller asked the call to stop (base/progress.h)
 };
 
 class Error : public std::runtime_error {
