@@ -1,0 +1,52 @@
+// PMarc's output window: the common output window (output_window.h) with the
+// move-to-front list of literals (move_to_front.h) kept in step with it. A
+// literal brings the list up to date with everything output since the last
+// one; the list also catches up before each flush, since the bytes it has not
+// seen yet leave the buffer there.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/move_to_front.h"
+#include "codec/output_window.h"
+
+namespace lha {
+
+class LiteralListWindow {
+ public:
+  LiteralListWindow(size_t history, uint64_t total, Sink& sink) : window(history, ' ', total, sink) {}
+
+  // Outputs the list's byte at `index` at out.
+  [[gnu::always_inline]] uint8_t* literal(uint8_t* out, unsigned index) {
+    list_.catchUp(synced_, out);
+    *out++ = list_.take(index);
+    synced_ = out;
+    return out;
+  }
+  // Catches up with the bytes of a literal run written directly (its
+  // indices taken with take()).
+  void beginLiterals(const uint8_t* out) { list_.catchUp(synced_, out); }
+  uint8_t take(unsigned index) { return list_.take(index); }
+  void endLiterals(const uint8_t* out) { synced_ = out; }
+
+  // Bytes output before `out`.
+  uint64_t position(const uint8_t* out) { return flushed_ + static_cast<uint64_t>(out - window.start()); }
+
+  // Ends a block of output at `out` and hands it on.
+  void flush(uint8_t* out) {
+    list_.catchUp(synced_, out);
+    flushed_ += static_cast<uint64_t>(out - window.start());
+    window.out = out;
+    window.flush();
+    synced_ = window.out;
+  }
+
+  OutputWindow window;
+
+ private:
+  MoveToFront list_;
+  const uint8_t* synced_ = window.out;  // the list knows every byte before this
+  uint64_t flushed_ = 0;
+};
+
+}  // namespace lha
