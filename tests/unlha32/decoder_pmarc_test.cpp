@@ -161,7 +161,12 @@ TEST(Pmarc1Decoder, ReadsWhatTheEncoderMakesOfTextAndBinaryData) {
     else
       binary += static_cast<char>(random() % 256);
   }
-  for (const std::string* data : {&text, &binary}) {
+  // Runs and short periods: matches that overlap what they copy.
+  std::string runs;
+  for (int i = 0; runs.size() < 20000; ++i)
+    runs += std::string(1 + i * 37 % 300, static_cast<char>('a' + i % 5)) + std::string(i % 7 + 1, 'x') +
+            std::string(i % 90, "xyz"[i % 3]) + "abcabcabcabcabcabcabcabcabcabcabcabcabcabcabc";
+  for (const std::string* data : {&text, &binary, &runs}) {
     for (unsigned t : {0u, 5u, 9u, 16u}) {
       const std::string packed = testsupport::encodePmarc1(*data, t);
       const Decoded d = decode("-pm1-", packed, data->size());

@@ -29,6 +29,17 @@ class LiteralListWindow {
   uint8_t take(unsigned index) { return list_.take(index); }
   void endLiterals(const uint8_t* out) { synced_ = out; }
 
+  // After a match of `length` bytes at `at` that copied from `distance`
+  // bytes back: where it overlaps itself, it repeats its last `distance`
+  // bytes, and only those can change the list. A long run is thus caught up
+  // with in a few steps instead of one per byte.
+  [[gnu::always_inline]] void copied(const uint8_t* at, size_t distance, unsigned length) {
+    if (length >= distance + kWorthSkipping) {
+      list_.catchUp(synced_, at);
+      synced_ = at + length - distance;
+    }
+  }
+
   // Bytes output before `out`.
   uint64_t position(const uint8_t* out) { return flushed_ + static_cast<uint64_t>(out - window.start()); }
 
@@ -44,6 +55,7 @@ class LiteralListWindow {
   OutputWindow window;
 
  private:
+  static constexpr size_t kWorthSkipping = 32;
   MoveToFront list_;
   const uint8_t* synced_ = window.out;  // the list knows every byte before this
   uint64_t flushed_ = 0;

@@ -68,9 +68,18 @@ class MoveToFront {
 
   // The byte at index k (0..255), moved to the front.
   uint8_t take(unsigned k) {
-    const uint8_t b = list_[k];
-    std::memmove(list_.data() + 1, list_.data(), k);
-    list_[0] = b;
+    uint8_t* const list = list_.data();
+    const uint8_t b = list[k];
+    // Entries 0..k-1 move up by one: eight at a time from the top (each
+    // step reads below what the one before wrote), then one at a time.
+    unsigned i = k;
+    for (; i >= 8; i -= 8) {
+      uint64_t eight;
+      std::memcpy(&eight, list + i - 8, 8);
+      std::memcpy(list + i - 7, &eight, 8);
+    }
+    for (; i > 0; --i) list[i] = list[i - 1];
+    list[0] = b;
     return b;
   }
 

@@ -15,6 +15,11 @@
 // at most 10,816 back, never past the window; literal indices are below 256
 // by construction; every item produces output, and reading more than a few
 // bytes past the packed data is Error(Truncated).
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC would otherwise pack the bit cursor's two pointers into one vector
+// register and unpack them on every step (as in the static-Huffman decoder).
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 #include <algorithm>
 #include <memory>
 
@@ -113,14 +118,19 @@ class Pmarc1Decoder {
     matchPending_ = count < kMaxRun;
     const unsigned wanted = static_cast<unsigned>(std::min<uint64_t>(count, output_.window.remainingAfter(out)));
     output_.beginLiterals(out);
-    for (unsigned i = 0; i < wanted; ++i) {
-      bits_.refill();
-      const uint8_t e = rangeCode_->entry[bits_.peek(pm1::kLongestWord)];
-      SAFETY_CHECK(e != kNoWord, Corrupt, "bit pattern outside the literal code");
-      bits_.consume(e >> 4);
-      const unsigned range = e & 7;
-      *out++ = output_.take(pm1::kRangeBase[range] + bits_.take(pm1::kRangeBits[range]));
+    // A literal takes at most 11 bits, so one refill serves four.
+    BitCursor bits = bits_.cursor();
+    for (unsigned i = 0; i < wanted;) {
+      bits_.refill(bits);
+      for (const unsigned group = std::min(wanted, i + 4); i < group; ++i) {
+        const uint8_t e = rangeCode_->entry[bits.peek(pm1::kLongestWord)];
+        SAFETY_CHECK(e != kNoWord, Corrupt, "bit pattern outside the literal code");
+        bits.consume(e >> 4);
+        const unsigned range = e & 7;
+        *out++ = output_.take(pm1::kRangeBase[range] + bits.take(pm1::kRangeBits[range]));
+      }
     }
+    bits_.cursor() = bits;
     output_.endLiterals(out);
     return out;
   }
@@ -170,6 +180,7 @@ class Pmarc1Decoder {
     }
     SAFETY_CHECK(distance < p, Corrupt, "match reaches before the first byte");
     copyMatch(out, distance + 1, length);
+    output_.copied(out, distance + 1, length);
     return out + length;
   }
 

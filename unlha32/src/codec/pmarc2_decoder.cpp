@@ -15,6 +15,11 @@
 // pass SAFETY_CHECK and the tables refuse oversubscribed codes; every
 // distance is below the window's size; every item produces output, and a
 // stream that runs out is noticed at the next flush.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC would otherwise pack the bit cursor's two pointers into one vector
+// register and unpack them on every step (as in the static-Huffman decoder).
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 #include <algorithm>
 #include <memory>
 
@@ -106,6 +111,7 @@ class Pmarc2Decoder {
         distance = v == 0 ? bits.take(6) : (size_t{1} << (v + 5)) + bits.take(v + 5);
       }
       copyMatch(out, distance + 1, length);
+      output_.copied(out, distance + 1, length);
       out += length;
     }
     bits_.cursor() = bits;
