@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/case_fold.h"
-#include "base/command_result.h"
+#include "base/error.h"
 #include "command/pattern.h"
 #include "fs/resolve.h"
 #include "unlha/scratch_dir.h"
@@ -85,10 +85,9 @@ TEST(Resolve, ExactNameWinsAndSeveralCandidatesAreNamed) {
   try {
     unlha::resolvePathOrThrow(root + "/memo.txt");
     ADD_FAILURE() << "no error";
-  } catch (const unlha::CommandError& e) {
-    EXPECT_EQ(e.code(), unlha::kAmbiguousName);
-    EXPECT_NE(std::string(e.what()).find("MEMO.txt"), std::string::npos);
-    EXPECT_NE(std::string(e.what()).find("Memo.txt"), std::string::npos);
+  } catch (const lha::Error& e) {
+    EXPECT_EQ(e.kind(), lha::ErrorKind::AmbiguousName);
+    EXPECT_EQ(e.names(), (std::vector<std::string>{"MEMO.txt", "Memo.txt"}));
   }
 }
 

@@ -33,7 +33,8 @@ enum {
   UNLHA_E_UNSAFE_NAME = 10,       /* a member was refused: "..", a link leading out, a path through a link */
   UNLHA_E_AMBIGUOUS_NAME = 11,    /* several entries differ from a name only in letter case */
   UNLHA_E_DUPLICATE_NAME = 12,    /* two different files would be stored under one member name */
-  UNLHA_E_INTERNAL = 13           /* out of memory or another unexpected failure */
+  UNLHA_E_INTERNAL = 13,          /* out of memory or another unexpected failure */
+  UNLHA_E_CHANGED = 14            /* a file to pack changed size while it was read */
 };
 
 /* Runs `command`. Writes at most `size` bytes into `output`, always

@@ -48,8 +48,13 @@ ArchiveOperand readArchiveOperand(const ParsedCommand& command) {
   const std::optional<std::string> path = findArchive(name);
   if (!path) {
     const ResolvedPath resolved = resolvePath(name);
-    if (resolved.ambiguous()) resolvePathOrThrow(name);
-    throw CommandError(kArchiveNotFound, "書庫が見つかりません: " + escapeControls(name));
+    if (resolved.ambiguous()) failWith(lha::Error(lha::ErrorKind::AmbiguousName, "names differ only in case")
+                                           .withPath(resolved.ambiguousFolder)
+                                           .withNames(resolved.ambiguousNames));
+    struct stat st;
+    if (resolved.exists && stat(resolved.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      throw CommandError(kReadError, {"書庫ではなくフォルダです", name, ""});
+    throw CommandError(kArchiveNotFound, {"書庫が見つかりません", name, ""});
   }
   operand.path = *path;
   return operand;
@@ -78,16 +83,22 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
   try {
     lha::ArchiveReader reader(archive);
     lha::Member member;
-    while (reader.next(member)) {
+    for (;;) {
+      try {
+        if (!reader.next(member)) break;
+      } catch (const lha::Error& e) {
+        if (e.kind() != lha::ErrorKind::EmptyName) throw;
+        report.fail(e);  // that member is lost; the others are not
+        continue;
+      }
       if (!filter.matches(member)) continue;
       ++chosen;
       if (!visit(reader, member)) break;
     }
   } catch (const lha::Error& e) {
-    report.fail(resultOf(e), messageOf(e, archive));
+    report.fail(e);
   }
-  if (chosen == 0 && !filter.choosesAll())
-    report.fail(kNoMatch, "該当するメンバーがありません: " + escapeControls(patterns));
+  if (chosen == 0 && !filter.choosesAll()) report.fail(kNoMatch, {"該当するメンバーがありません", patterns, ""});
 }
 
 std::vector<lha::Member> readHeaders(const std::string& archive) {
@@ -95,7 +106,14 @@ std::vector<lha::Member> readHeaders(const std::string& archive) {
   try {
     lha::ArchiveReader reader(archive);
     lha::Member member;
-    while (reader.next(member)) members.push_back(member);
+    for (;;) {
+      try {
+        if (!reader.next(member)) break;
+        members.push_back(member);
+      } catch (const lha::Error& e) {
+        if (e.kind() != lha::ErrorKind::EmptyName) throw;
+      }
+    }
   } catch (const lha::Error&) {
   }
   return members;

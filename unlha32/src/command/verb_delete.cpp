@@ -4,7 +4,6 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "base/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/verbs.h"
@@ -15,7 +14,7 @@ namespace unlha {
 Outcome runDelete(const ParsedCommand& command) {
   const ArchiveOperand archive = readArchiveOperand(command);
   if (archive.end >= command.words.size())
-    throw CommandError(kBadCommand, "コマンドが正しくありません: 削除するメンバーの名前がありません");
+    throw CommandError(kBadCommand, {"コマンドが正しくありません: 削除するメンバーの名前がありません", "", ""});
   const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
 
   std::vector<lha::Member> members;
@@ -24,13 +23,13 @@ Outcome runDelete(const ParsedCommand& command) {
     lha::Member member;
     while (reader.next(member)) members.push_back(member);
   } catch (const lha::Error& e) {
-    throw CommandError(resultOf(e), messageOf(e, archive.path));
+    failWith(e);
   }
   uint64_t removed = 0;
   for (const lha::Member& member : members) removed += filter.matches(member) ? 1 : 0;
   if (removed == 0)
-    throw CommandError(kNoMatch, "該当するメンバーがありません: " +
-                                     escapeControls(joinWords(command, archive.end, command.words.size())));
+    throw CommandError(kNoMatch,
+                       {"該当するメンバーがありません", joinWords(command, archive.end, command.words.size()), ""});
 
   struct stat status {};
   stat(archive.path.c_str(), &status);
@@ -43,10 +42,7 @@ Outcome runDelete(const ParsedCommand& command) {
       if (!filter.matches(member)) writer.copyMember(member, reader);
     writer.finish();
   } catch (const lha::Error& e) {
-    if (e.kind() == lha::ErrorKind::Io)
-      throw CommandError(kWriteError, "書き込みエラー: " + escapeControls(archive.path) + "（" +
-                                          escapeControls(e.what()) + "）");
-    throw CommandError(resultOf(e), messageOf(e, archive.path));
+    failWritingArchive(archive.path, e);
   }
   output.commit();
   return {kOk, std::to_string(removed) + " 個のメンバーを削除しました。残りは " +

@@ -41,12 +41,12 @@ constexpr unsigned kMaxThreads = 2;
 void makeFolders(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {
-    if (!S_ISDIR(st.st_mode)) throw OutputError(path, ENOTDIR);
+    if (!S_ISDIR(st.st_mode)) throw lha::Error(lha::ErrorKind::Write, ENOTDIR, path);
     return;
   }
   const std::string parent = parentOf(path);
   if (parent != path) makeFolders(parent);
-  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw OutputError(path, errno);
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw lha::Error(lha::ErrorKind::Write, errno, path);
 }
 
 FileAttributes attributesOf(const lha::Member& member) {
@@ -60,7 +60,9 @@ FileAttributes attributesOf(const lha::Member& member) {
 // What became of one chosen member, told in archive order at the end.
 struct Line {
   Result code = kOk;  // kOk: a note, not a failure
-  std::string text;
+  Message message;
+
+  static Line of(const lha::Error& error) { return {resultOf(error), messageOf(error)}; }
 };
 
 struct FileJob {
@@ -83,23 +85,30 @@ void decodeFiles(const std::string& archive, const std::string& target, std::vec
       lha::Member member;
       if (!reader) reader = std::make_unique<lha::ArchiveReader>(archive, job.member.headerOffset);
       do {
-        if (!reader->next(member)) throw lha::Error(lha::ErrorKind::Truncated, "書庫の終わりに達しました");
+        try {
+          if (!reader->next(member)) throw lha::Error(lha::ErrorKind::Truncated, "archive ended").withMember(job.member.path);
+        } catch (const lha::Error& e) {
+          if (e.kind() != lha::ErrorKind::EmptyName) throw;
+          member.headerOffset = 0;  // told by the first pass; go on to the next
+        }
       } while (member.headerOffset < job.member.headerOffset);
       const auto outcome =
           tree->writeFile(job.path, attributesOf(member), [&](lha::Sink& sink) { reader->extract(sink); });
       if (outcome == ExtractTree::Outcome::KeptNewer)
-        job.lines.push_back({kKeptNewer, "新しいファイルを残しました: " + escapeControls(ExtractTree::shown(job.path))});
+        job.lines.push_back({kKeptNewer, {"新しいファイルを残しました", ExtractTree::shown(job.path), ""}});
       else
         job.written = true;
-    } catch (const CommandError& e) {
-      job.lines.push_back({e.code(), e.what()});
-    } catch (const OutputError& e) {
-      job.lines.push_back({kWriteError, e.what()});
     } catch (const lha::Error& e) {
-      job.lines.push_back({resultOf(e), messageOf(e, job.member.path)});
-      if (e.kind() != lha::ErrorKind::Crc && e.kind() != lha::ErrorKind::UnknownMethod) reader.reset();
+      job.lines.push_back(Line::of(e));
+      // The reader goes on after a member it could not decode or check and
+      // after a failure on the side of the file being written; after damage
+      // or a read error it starts afresh at the next job's header.
+      const lha::ErrorKind kind = e.kind();
+      if (kind == lha::ErrorKind::Corrupt || kind == lha::ErrorKind::Truncated || kind == lha::ErrorKind::Read ||
+          kind == lha::ErrorKind::Internal)
+        reader.reset();
     } catch (const std::bad_alloc&) {
-      job.lines.push_back({kInternal, "メモリが足りません: " + escapeControls(job.member.path)});
+      job.lines.push_back({kInternal, {"メモリが足りません", job.member.path, ""}});
     }
   }
 }
@@ -137,7 +146,7 @@ Outcome runExtract(const ParsedCommand& command) {
                         try {
                           MemberPath split = splitMemberPath(member.path);
                           if (split.madeRelative)
-                            linesNow().push_back({kOk, "絶対パスを相対パスにしました: " + escapeControls(member.path)});
+                            linesNow().push_back({kOk, {"絶対パスを相対パスにしました", member.path, ""}});
                           if (!paths) split.components.erase(split.components.begin(), split.components.end() - 1);
                           switch (member.kind) {
                             case lha::MemberKind::Directory:
@@ -155,10 +164,8 @@ Outcome runExtract(const ParsedCommand& command) {
                               bytes += member.originalSize;
                               break;
                           }
-                        } catch (const CommandError& e) {
-                          linesNow().push_back({e.code(), e.what()});
-                        } catch (const OutputError& e) {
-                          linesNow().push_back({kWriteError, e.what()});
+                        } catch (const lha::Error& e) {
+                          linesNow().push_back(Line::of(e));
                         }
                         return true;
                       });
@@ -183,9 +190,9 @@ Outcome runExtract(const ParsedCommand& command) {
   const auto tell = [&](const std::vector<Line>& lines) {
     for (const Line& line : lines) {
       if (line.code == kOk)
-        report.note(line.text);
+        report.note(line.message);
       else
-        report.fail(line.code, line.text);
+        report.fail(line.code, line.message);
     }
   };
   tell(before);
@@ -196,7 +203,7 @@ Outcome runExtract(const ParsedCommand& command) {
     }
     tell(job.lines);
   }
-  tree.finish([&](int code, const std::string& message) { report.fail(static_cast<Result>(code), message); });
+  tree.finish([&](const lha::Error& e) { report.fail(e); });
 
   std::string summary = std::to_string(files) + " 個のファイルを解凍しました（" + groupedNumber(bytes) + " バイト）。";
   if (folders > 0) summary += "\nフォルダ " + std::to_string(folders) + " 個";

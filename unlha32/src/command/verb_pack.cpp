@@ -85,10 +85,6 @@ lha::Member memberFor(const PackInput& input, const struct stat& st) {
   return member;
 }
 
-[[noreturn]] void writeFailure(const std::string& archive, const lha::Error& e) {
-  throw CommandError(kWriteError, "書き込みエラー: " + escapeControls(archive) + "（" + escapeControls(e.what()) + "）");
-}
-
 // Writes the new archive. Files to compress are packed ahead on two threads
 // when there is enough to share: each thread writes the members it takes into
 // an archive of its own (an unnamed scratch file beside the new archive), in
@@ -117,7 +113,7 @@ class PackJob {
     try {
       writer = std::make_unique<lha::ArchiveWriter>(path, options_);
     } catch (const lha::Error& e) {
-      writeFailure(archive_, e);
+      failWritingArchive(archive_, e);
     }
     size_t position = 0;
     if (!members.empty()) {
@@ -125,7 +121,7 @@ class PackJob {
       lha::Member member;
       for (size_t i = 0; i < members.size(); ++i) {
         if (!reader.next(member))
-          throw CommandError(kCorrupt, "書庫が途中で変わりました: " + escapeControls(archive_));
+          throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
         if (replacement[i] >= 0) {
           emit(*writer, inputs, order, position++);
           continue;
@@ -133,8 +129,7 @@ class PackJob {
         try {
           writer->copyMember(member, reader);
         } catch (const lha::Error& e) {
-          if (e.kind() == lha::ErrorKind::Io) writeFailure(archive_, e);
-          throw CommandError(resultOf(e), messageOf(e, member.path));
+          failWritingArchive(archive_, e);
         }
       }
     }
@@ -142,7 +137,7 @@ class PackJob {
     try {
       writer->finish();
     } catch (const lha::Error& e) {
-      writeFailure(archive_, e);
+      failWritingArchive(archive_, e);
     }
   }
 
@@ -208,7 +203,7 @@ class PackJob {
         s.writer->finish();
         s.reader = std::make_unique<lha::ArchiveReader>(s.file->path());
       } catch (const lha::Error& e) {
-        writeFailure(archive_, e);
+        failWritingArchive(archive_, e);
       }
     }
   }
@@ -224,21 +219,20 @@ class PackJob {
     lha::ArchiveReader& reader = *scratch_[owner_[position]].reader;
     lha::Member member;
     try {
-      if (!reader.next(member)) throw lha::Error(lha::ErrorKind::Truncated, "作業用の書庫が途中で終わりました");
+      if (!reader.next(member)) throw lha::Error(lha::ErrorKind::Internal, "scratch archive ended early");
       writer.copyMember(member, reader);
     } catch (const lha::Error& e) {
-      writeFailure(archive_, e);
+      failWritingArchive(archive_, e);
     }
   }
 
   void store(lha::ArchiveWriter& writer, const PackInput& input) {
     try {
       if (input.kind == lha::MemberKind::File) {
-        const int fd = open(input.diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) throw InputError(input.diskPath, errno);
-        FileSource source(fd, input.diskPath);
+        lha::FileHandle file(input.diskPath, O_RDONLY | O_NOFOLLOW);
         struct stat st;
-        if (fstat(fd, &st) != 0) throw InputError(input.diskPath, errno);
+        if (fstat(file.fd(), &st) != 0) throw lha::Error(lha::ErrorKind::Read, errno, input.diskPath);
+        FileSource source(std::move(file), static_cast<uint64_t>(st.st_size));
         writer.addFile(memberFor(input, st), source);
         ++files_;
         bytes_ += static_cast<uint64_t>(st.st_size);
@@ -249,10 +243,11 @@ class PackJob {
         writer.addSymlink(memberFor(input, input.status));
         ++files_;
       }
-    } catch (const InputError&) {
-      throw;
-    } catch (const lha::Error& e) {
-      writeFailure(archive_, e);
+    } catch (lha::Error& e) {
+      // The file being packed is named by its path on disk.
+      if (e.kind() == lha::ErrorKind::Read || e.kind() == lha::ErrorKind::Changed) throw;
+      if (e.kind() == lha::ErrorKind::Unsupported) failWith(e.withMember(input.memberPath));
+      failWritingArchive(archive_, e);
     }
   }
 
@@ -272,7 +267,8 @@ Outcome runPack(const ParsedCommand& command) {
   std::string archive = archiveToWrite(joinWords(command, 0, archiveEnd));
   const std::vector<std::string> operands =
       splitNames(command, archiveEnd, command.words.size(), namesPackInput);
-  if (operands.empty()) throw CommandError(kBadCommand, "コマンドが正しくありません: 圧縮するファイルの名前がありません");
+  if (operands.empty())
+    throw CommandError(kBadCommand, {"コマンドが正しくありません: 圧縮するファイルの名前がありません", "", ""});
 
   struct stat archiveStatus {};
   bool exists = lstat(archive.c_str(), &archiveStatus) == 0;
@@ -283,9 +279,9 @@ Outcome runPack(const ParsedCommand& command) {
     exists = stat(archive.c_str(), &archiveStatus) == 0;
   }
   if (!isFolder(parentOf(archive)))
-    throw CommandError(kArchiveNotFound, "書庫を置くフォルダがありません: " + escapeControls(parentOf(archive)));
+    throw CommandError(kArchiveNotFound, {"書庫を置くフォルダがありません", parentOf(archive), ""});
   if (exists && S_ISDIR(archiveStatus.st_mode))
-    throw CommandError(kWriteError, "書庫の名前がフォルダを指しています: " + escapeControls(archive));
+    throw CommandError(kWriteError, {"書庫の名前がフォルダを指しています", archive, ""});
 
   FileIdentity self;
   if (exists) self = {archiveStatus.st_dev, archiveStatus.st_ino, true};
@@ -300,7 +296,7 @@ Outcome runPack(const ParsedCommand& command) {
       lha::Member member;
       while (reader.next(member)) members.push_back(member);
     } catch (const lha::Error& e) {
-      throw CommandError(resultOf(e), messageOf(e, archive));
+      failWith(e);
     }
   }
   std::map<std::string, size_t> inputByName;
@@ -320,7 +316,7 @@ Outcome runPack(const ParsedCommand& command) {
   }
   if (update && kept == inputs.size()) {
     Report report;
-    for (const std::string& note : notes) report.note(note);
+    for (const std::string& note : notes) report.note({note, "", ""});
     return {kOk, report.render("変更はありません（" + std::to_string(kept) + " 個はそのまま）。")};
   }
 
@@ -337,7 +333,7 @@ Outcome runPack(const ParsedCommand& command) {
                         " バイト）";
   if (kept > 0) summary += "\n変更なし " + std::to_string(kept) + " 個";
   Report report;
-  for (const std::string& note : notes) report.note(note);
+  for (const std::string& note : notes) report.note({note, "", ""});
   return {kOk, report.render(summary)};
 }
 

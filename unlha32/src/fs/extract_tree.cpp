@@ -10,11 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "base/case_fold.h"
-#include "base/command_result.h"
-#include "base/display_text.h"
+#include "base/error.h"
 #include "fs/file_io.h"
+#include "fs/temporary_names.h"
 
 namespace unlha {
 
@@ -51,7 +52,30 @@ void setTimes(int fd, int64_t mtime) {
   futimens(fd, times);
 }
 
-[[noreturn]] void unsafe(const std::string& message) { throw CommandError(kUnsafeName, message); }
+[[noreturn]] void refuse(lha::ErrorKind kind, const std::string& path) {
+  throw lha::Error(kind, "refused").withPath(path);
+}
+
+[[noreturn]] void writeFailed(const std::string& path, int error) {
+  throw lha::Error(lha::ErrorKind::Write, error, path);
+}
+
+// A descriptor of the entry `name` in `folder` (flags as for openat).
+lha::FileHandle openIn(int folder, const std::string& name, int flags, mode_t mode, const std::string& shownPath) {
+  const int fd = openat(folder, name.c_str(), flags | O_CLOEXEC, mode);
+  return lha::FileHandle(fd, shownPath);
+}
+
+// Puts the open file `fd` into `folder` under `name`, which must not exist.
+// Returns the errno of linkat, 0 when it worked.
+int linkInto(int fd, int folder, const std::string& name) {
+  const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, viaProc.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  const int error = errno;
+  // Without /proc, AT_EMPTY_PATH does the same (where we are allowed to).
+  if (error == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return error == ENOENT ? errno : error;
+}
 
 }  // namespace
 
@@ -59,7 +83,7 @@ MemberPath splitMemberPath(const std::string& stored) {
   MemberPath result;
   std::string_view rest(stored);
   if (rest.find('\0') != std::string_view::npos)
-    unsafe("名前に NUL 文字があるため解凍しません: " + escapeControls(stored));
+    refuse(lha::ErrorKind::NameWithNul, stored);
   // A drive ("C:") and leading separators make a name absolute.
   if (rest.size() >= 2 && rest[1] == ':' &&
       ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
@@ -75,25 +99,22 @@ MemberPath splitMemberPath(const std::string& stored) {
     size_t end = rest.find('/', pos);
     if (end == std::string_view::npos) end = rest.size();
     const std::string_view component = rest.substr(pos, end - pos);
-    if (component == "..") unsafe("「..」を含む名前は解凍しません: " + escapeControls(stored));
+    if (component == "..") refuse(lha::ErrorKind::NameWithDotDot, stored);
     if (!component.empty() && component != ".") result.components.emplace_back(component);
     pos = end + 1;
   }
-  if (result.components.empty()) unsafe("名前が空のため解凍しません: " + escapeControls(stored));
+  if (result.components.empty()) refuse(lha::ErrorKind::NameEmpty, stored);
   return result;
 }
 
 std::string ExtractTree::shown(const std::vector<std::string>& path) { return keyOf(path, path.size()); }
 
 ExtractTree::ExtractTree(const std::string& root) {
-  root_ = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (root_ < 0) throw OutputError(root, errno);
+  root_ = lha::FileHandle(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), root);
+  if (!root_.isOpen()) writeFailed(root, errno);
 }
 
-ExtractTree::~ExtractTree() {
-  for (auto& [key, fd] : openFolders_) close(fd);
-  if (root_ >= 0) close(root_);
-}
+ExtractTree::~ExtractTree() = default;
 
 void ExtractTree::remember(const std::string& key, const std::string& name) {
   const auto listing = listings_.find(key);
@@ -113,16 +134,15 @@ std::string ExtractTree::lookup(int fd, const std::string& key, const std::strin
   auto listing = listings_.find(key);
   if (listing == listings_.end()) {
     listing = listings_.emplace(key, std::map<std::string, std::vector<std::string>>()).first;
-    const int copy = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr) {
+    lha::FileHandle copy = openIn(fd, ".", O_RDONLY | O_DIRECTORY, 0, key);
+    if (DIR* dir = copy.isOpen() ? fdopendir(copy.fd()) : nullptr) {
+      copy.release();  // closedir closes it
       while (const dirent* entry = readdir(dir)) {
         const std::string_view entryName(entry->d_name);
         if (entryName == "." || entryName == "..") continue;
         listing->second[foldCase(entryName)].emplace_back(entryName);
       }
       closedir(dir);
-    } else if (copy >= 0) {
-      close(copy);
     }
   }
   const auto found = listing->second.find(foldCase(name));
@@ -133,9 +153,7 @@ std::string ExtractTree::lookup(int fd, const std::string& key, const std::strin
   if (found->second.size() > 1) {
     std::vector<std::string> names = found->second;
     std::sort(names.begin(), names.end());
-    std::string list;
-    for (const std::string& n : names) list += (list.empty() ? "" : "、") + escapeControls(n);
-    throw CommandError(kAmbiguousName, "大文字と小文字だけが違う名前が複数あります: " + list);
+    throw lha::Error(lha::ErrorKind::AmbiguousName, "names differ only in case").withPath(key).withNames(names);
   }
   exists = true;
   return found->second.front();
@@ -144,7 +162,7 @@ std::string ExtractTree::lookup(int fd, const std::string& key, const std::strin
 int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, bool create,
                             std::vector<std::string>* resolved) {
   std::vector<std::string> names;
-  int fd = root_;
+  int fd = root_.fd();
   std::string key;
   for (size_t i = 0; i < count; ++i) {
     bool exists = false;
@@ -153,33 +171,32 @@ int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, 
     const std::string childKey = key.empty() ? name : key + "/" + name;
     const auto cached = openFolders_.find(childKey);
     if (cached != openFolders_.end()) {
-      fd = cached->second;
+      fd = cached->second.fd();
       key = childKey;
       continue;
     }
     if (!exists) {
-      if (!create) throw OutputError(childKey, ENOENT);
-      if (mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) throw OutputError(childKey, errno);
+      if (!create) writeFailed(childKey, ENOENT);
+      if (mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) writeFailed(childKey, errno);
       remember(key, name);
     }
-    const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (child < 0) {
+    lha::FileHandle child = openIn(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, childKey);
+    if (!child.isOpen()) {
       const int error = errno;
       struct stat st;
       if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-        unsafe("シンボリックリンクを通る名前は解凍しません: " + escapeControls(childKey));
-      throw OutputError(childKey, error);
+        refuse(lha::ErrorKind::PathThroughLink, childKey);
+      writeFailed(childKey, error);
     }
     if (openFolders_.size() >= kMaxOpenFolders) {
-      for (auto& [k, open] : openFolders_)
-        if (open != fd) close(open);
+      // Keep only the folder we are in (which `fd` is).
+      std::map<std::string, lha::FileHandle> kept;
       const auto keep = openFolders_.find(key);
-      std::map<std::string, int> kept;
-      if (keep != openFolders_.end()) kept.insert(*keep);
+      if (keep != openFolders_.end()) kept.emplace(key, std::move(keep->second));
       openFolders_.swap(kept);
     }
-    openFolders_[childKey] = child;
-    fd = child;
+    fd = child.fd();
+    openFolders_[childKey] = std::move(child);
     key = childKey;
   }
   if (resolved != nullptr) *resolved = std::move(names);
@@ -197,39 +214,70 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
   if (exists) {
     struct stat st;
     if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISDIR(st.st_mode)) throw OutputError(shownName, EISDIR);
+      if (S_ISDIR(st.st_mode)) writeFailed(shownName, EISDIR);
       if (S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return Outcome::KeptNewer;
     }
   }
 
+  // The data goes into an unnamed file in the folder, which no end of the
+  // process can leave behind; it gets its name only once it is complete and
+  // checked. Where the file system has no unnamed files, a temporary name
+  // stands in, registered so that a signal removes it.
+  const mode_t createMode = attributes.unixMode ? 0600 : 0666;
+  lha::FileHandle file = openIn(dir, ".", O_TMPFILE | O_WRONLY, createMode, shownName);
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-    temp = temporaryName();
-    fd = openat(dir, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                attributes.unixMode ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) throw OutputError(shownName, errno);
-  }
-  if (fd < 0) throw OutputError(shownName, EEXIST);
-  try {
-    FdSink sink(fd, shownName);
-    fill(sink);
-    sink.flush();
-    if (attributes.unixMode) {
-      if (fchmod(fd, permissionBits(*attributes.unixMode)) != 0) throw OutputError(shownName, errno);
-    } else if (attributes.readOnly) {
-      struct stat st;
-      if (fstat(fd, &st) == 0) fchmod(fd, st.st_mode & 07777 & ~0222);
+  std::optional<TemporaryName> registered;
+  if (!file.isOpen()) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) writeFailed(shownName, errno);
+    for (int attempt = 0; !file.isOpen() && attempt < 16; ++attempt) {
+      temp = temporaryName();
+      registered.emplace(dir, temp);
+      file = openIn(dir, temp, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, createMode, shownName);
+      if (!file.isOpen() && errno != EEXIST) writeFailed(shownName, errno);
     }
-    setTimes(fd, attributes.mtime);
-    const int closed = close(fd);
-    fd = -1;
-    if (closed != 0) throw OutputError(shownName, errno);
-    if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) throw OutputError(shownName, errno);
-  } catch (...) {
-    if (fd >= 0) close(fd);
-    unlinkat(dir, temp.c_str(), 0);
-    throw;
+    if (!file.isOpen()) writeFailed(shownName, EEXIST);
+  }
+  // Removes the temporary name on every way out that does not commit it.
+  struct Remover {
+    int dir;
+    const std::string& temp;
+    ~Remover() {
+      if (!temp.empty()) unlinkat(dir, temp.c_str(), 0);
+    }
+  } remover{dir, temp};
+
+  FdSink sink(file.fd(), shownName);
+  fill(sink);
+  sink.flush();
+  if (attributes.unixMode) {
+    if (fchmod(file.fd(), permissionBits(*attributes.unixMode)) != 0) writeFailed(shownName, errno);
+  } else if (attributes.readOnly) {
+    struct stat st;
+    if (fstat(file.fd(), &st) == 0) fchmod(file.fd(), st.st_mode & 07777 & ~0222);
+  }
+  setTimes(file.fd(), attributes.mtime);
+
+  if (temp.empty()) {
+    // A new name takes the file in one step; an old file is replaced through
+    // a temporary name, since a link cannot take an existing name.
+    const int linked = exists ? EEXIST : linkInto(file.fd(), dir, name);
+    if (linked == EEXIST) {
+      for (int attempt = 0; temp.empty() && attempt < 16; ++attempt) {
+        std::string candidate = temporaryName();
+        registered.emplace(dir, candidate);
+        const int error = linkInto(file.fd(), dir, candidate);
+        if (error == 0) temp = std::move(candidate);
+        else if (error != EEXIST) writeFailed(shownName, error);
+      }
+      if (temp.empty()) writeFailed(shownName, EEXIST);
+    } else if (linked != 0) {
+      writeFailed(shownName, linked);
+    }
+  }
+  file.close();
+  if (!temp.empty()) {
+    if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) writeFailed(shownName, errno);
+    temp.clear();
   }
   if (!exists) remember(folderKey, name);
   return Outcome::Written;
@@ -255,9 +303,10 @@ void ExtractTree::addSymlink(const std::vector<std::string>& path, const std::st
 // Once a component does not exist, what follows cannot be checked against the
 // disk; it may not climb with "..", since a later link could stand where the
 // missing component is.
-bool ExtractTree::staysInside(std::vector<std::string>& at, bool& existing, const std::string& target, int depth) {
-  if (target.empty() || target[0] == '/' || depth > kMaxLinkDepth) return false;
-  if (target.find('\0') != std::string::npos) return false;
+ExtractTree::Reach ExtractTree::reach(std::vector<std::string>& at, bool& existing, const std::string& target,
+                                     int depth) {
+  if (depth > kMaxLinkDepth) return Reach::Loop;
+  if (target.empty() || target[0] == '/' || target.find('\0') != std::string::npos) return Reach::Outside;
   size_t pos = 0;
   while (pos <= target.size()) {
     size_t end = target.find('/', pos);
@@ -266,7 +315,7 @@ bool ExtractTree::staysInside(std::vector<std::string>& at, bool& existing, cons
     pos = end + 1;
     if (component.empty() || component == ".") continue;
     if (component == "..") {
-      if (!existing || at.empty()) return false;
+      if (!existing || at.empty()) return Reach::Outside;
       at.pop_back();
       continue;
     }
@@ -277,24 +326,28 @@ bool ExtractTree::staysInside(std::vector<std::string>& at, bool& existing, cons
     at.push_back(component);
     const std::string relative = keyOf(at, at.size());
     struct stat st;
-    if (fstatat(root_, relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(root_.fd(), relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       existing = false;
       continue;
     }
     if (S_ISLNK(st.st_mode)) {
       char buffer[4096];
-      const ssize_t n = readlinkat(root_, relative.c_str(), buffer, sizeof buffer);
-      if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return false;
+      const ssize_t n = readlinkat(root_.fd(), relative.c_str(), buffer, sizeof buffer);
+      if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return Reach::Outside;
       at.pop_back();
-      if (!staysInside(at, existing, std::string(buffer, static_cast<size_t>(n)), depth + 1)) return false;
+      const Reach further = reach(at, existing, std::string(buffer, static_cast<size_t>(n)), depth + 1);
+      if (further != Reach::Inside) return further;
     } else if (!S_ISDIR(st.st_mode)) {
       existing = false;
     }
   }
-  return true;
+  return Reach::Inside;
 }
 
-void ExtractTree::finish(const std::function<void(int, const std::string&)>& refused) {
+void ExtractTree::finish(const std::function<void(const lha::Error&)>& refused) {
+  const auto refuseLink = [&](lha::ErrorKind kind, const Link& link) {
+    refused(lha::Error(kind, "link refused").withPath(shown(link.path)).withTarget(link.target));
+  };
   struct Made {
     std::vector<std::string> folder;  // resolved names
     std::string name;
@@ -302,40 +355,40 @@ void ExtractTree::finish(const std::function<void(int, const std::string&)>& ref
   };
   std::vector<Made> made;
   for (const Link& link : links_) {
-    const std::string shownPath = shown(link.path) + " -> " + link.target;
+    const std::string shownPath = shown(link.path);
     try {
       std::vector<std::string> folder;
       const int dir = openFolder(link.path, link.path.size() - 1, true, &folder);
       std::vector<std::string> at = folder;
       bool existing = true;
-      if (!staysInside(at, existing, link.target, 0)) {
-        refused(kUnsafeName, "展開先の外を指すリンクは作りません: " + escapeControls(shownPath));
+      const Reach reached = reach(at, existing, link.target, 0);
+      if (reached != Reach::Inside) {
+        refuseLink(reached == Reach::Loop ? lha::ErrorKind::LinkLoop : lha::ErrorKind::LinkLeadsOut, link);
         continue;
       }
       const std::string folderKey = keyOf(folder, folder.size());
       bool exists = false;
       const std::string name = lookup(dir, folderKey, link.path.back(), exists);
       if (!exists) {
-        if (symlinkat(link.target.c_str(), dir, name.c_str()) != 0) throw OutputError(shownPath, errno);
+        if (symlinkat(link.target.c_str(), dir, name.c_str()) != 0) writeFailed(shownPath, errno);
         remember(folderKey, name);
         made.push_back({folder, name, &link});
         continue;
       }
       struct stat st;
       if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-        throw OutputError(shownPath, EISDIR);
+        writeFailed(shownPath, EISDIR);
       const std::string temp = temporaryName();
-      if (symlinkat(link.target.c_str(), dir, temp.c_str()) != 0) throw OutputError(shownPath, errno);
+      const TemporaryName registered(dir, temp);
+      if (symlinkat(link.target.c_str(), dir, temp.c_str()) != 0) writeFailed(shownPath, errno);
       if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
         const int error = errno;
         unlinkat(dir, temp.c_str(), 0);
-        throw OutputError(shownPath, error);
+        writeFailed(shownPath, error);
       }
       made.push_back({folder, name, &link});
-    } catch (const CommandError& e) {
-      refused(e.code(), e.what());
-    } catch (const OutputError& e) {
-      refused(kWriteError, e.what());
+    } catch (const lha::Error& e) {
+      refused(e);
     }
   }
 
@@ -349,22 +402,20 @@ void ExtractTree::finish(const std::function<void(int, const std::string&)>& ref
     for (auto it = made.begin(); it != made.end();) {
       std::vector<std::string> at = it->folder;
       bool existing = true;
-      if (staysInside(at, existing, it->link->target, 0)) {
+      const Reach reached = reach(at, existing, it->link->target, 0);
+      if (reached == Reach::Inside) {
         ++it;
         continue;
       }
-      const std::string shownPath = shown(it->link->path) + " -> " + it->link->target;
       try {
         const int dir = openFolder(it->folder, it->folder.size(), false, nullptr);
         struct stat st;
         if (fstatat(dir, it->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
             unlinkat(dir, it->name.c_str(), 0) != 0)
-          throw OutputError(shownPath, errno);
-        refused(kUnsafeName, "展開先の外を指すリンクは作りません: " + escapeControls(shownPath));
-      } catch (const CommandError& e) {
-        refused(e.code(), e.what());
-      } catch (const OutputError& e) {
-        refused(kWriteError, e.what());
+          writeFailed(shown(it->link->path), errno);
+        refuseLink(reached == Reach::Loop ? lha::ErrorKind::LinkLoop : lha::ErrorKind::LinkLeadsOut, *it->link);
+      } catch (const lha::Error& e) {
+        refused(e);
       }
       it = made.erase(it);
       removed = true;
@@ -379,10 +430,8 @@ void ExtractTree::finish(const std::function<void(int, const std::string&)>& ref
       const int fd = openFolder(folder.path, folder.path.size(), false, nullptr);
       if (folder.attributes.unixMode) fchmod(fd, permissionBits(*folder.attributes.unixMode));
       setTimes(fd, folder.attributes.mtime);
-    } catch (const CommandError& e) {
-      refused(e.code(), e.what());
-    } catch (const OutputError& e) {
-      refused(kWriteError, e.what());
+    } catch (const lha::Error& e) {
+      refused(e);
     }
   }
 }

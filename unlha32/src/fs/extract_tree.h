@@ -3,8 +3,11 @@
 // Every path is walked from the target folder's descriptor one component at
 // a time with O_NOFOLLOW, so no symbolic link is followed while writing, and
 // member paths reach here already split into plain components (no "..", no
-// root). Each file is written under a temporary name in its folder and
-// renamed into place only when its data is complete and checked. Symbolic
+// root). Each file is written as an unnamed file in its folder (O_TMPFILE)
+// and linked into place only when its data is complete and checked, so that
+// no end of the process leaves a partial file; where the file system has no
+// unnamed files, a temporary name is used and removed on failure and on the
+// signals that end a process (fs/temporary_names.h). Symbolic
 // links are made last, each only when its target stays inside the folder;
 // folders get their permissions and times after everything inside them.
 //
@@ -21,12 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "base/file_handle.h"
 #include "base/stream.h"
 
 namespace unlha {
 
-// A member's stored path as components to write. Throws
-// CommandError(kUnsafeName) for "..", a NUL byte, or nothing left.
+// A member's stored path as components to write. Throws lha::Error of kind
+// NameWithDotDot, NameWithNul or NameEmpty.
 struct MemberPath {
   std::vector<std::string> components;
   bool madeRelative = false;  // a leading "/" or drive letter was dropped
@@ -42,7 +47,7 @@ struct FileAttributes {
 
 class ExtractTree {
  public:
-  // Opens the target folder, which must exist. Throws OutputError.
+  // Opens the target folder, which must exist. Throws Error(Write).
   explicit ExtractTree(const std::string& root);
   ~ExtractTree();
   ExtractTree(const ExtractTree&) = delete;
@@ -53,8 +58,8 @@ class ExtractTree {
   // Writes the file at `path` (folders created as needed): `fill` writes the
   // data into the sink and throws on any failure, which leaves nothing behind.
   // A regular file there whose time is newer than attributes.mtime is kept.
-  // Throws OutputError, CommandError(kUnsafeName, kAmbiguousName), and
-  // whatever `fill` throws.
+  // Throws lha::Error (Write, PathThroughLink, AmbiguousName) and whatever
+  // `fill` throws.
   Outcome writeFile(const std::vector<std::string>& path, const FileAttributes& attributes,
                     const std::function<void(lha::Sink&)>& fill);
 
@@ -68,9 +73,9 @@ class ExtractTree {
   void addSymlink(const std::vector<std::string>& path, const std::string& target);
 
   // Makes the queued links, then sets the folders' permissions and times.
-  // `refused` is called for each link not made (with its shown path and the
-  // reason code and message); other failures go there too.
-  void finish(const std::function<void(int code, const std::string& message)>& refused);
+  // `refused` is called for each link not made (LinkLeadsOut, LinkLoop);
+  // other failures go there too.
+  void finish(const std::function<void(const lha::Error&)>& refused);
 
   // The path of an entry as shown in reports: the target folder's own name is
   // left out.
@@ -95,10 +100,12 @@ class ExtractTree {
   // `exists`.
   std::string lookup(int fd, const std::string& key, const std::string& name, bool& exists);
   void remember(const std::string& key, const std::string& name);
-  bool staysInside(std::vector<std::string>& at, bool& existing, const std::string& target, int depth);
+  // Where `target`, followed from the folder `at`, leads.
+  enum class Reach { Inside, Outside, Loop };
+  Reach reach(std::vector<std::string>& at, bool& existing, const std::string& target, int depth);
 
-  int root_ = -1;
-  std::map<std::string, int> openFolders_;                                   // key: resolved path
+  lha::FileHandle root_;
+  std::map<std::string, lha::FileHandle> openFolders_;                       // key: resolved path
   std::map<std::string, std::map<std::string, std::vector<std::string>>> listings_;  // key -> folded -> names
   std::vector<Folder> folders_;
   std::vector<Link> links_;

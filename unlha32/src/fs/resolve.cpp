@@ -9,8 +9,7 @@
 #include <memory>
 
 #include "base/case_fold.h"
-#include "base/command_result.h"
-#include "base/display_text.h"
+#include "base/error.h"
 
 namespace unlha {
 
@@ -107,15 +106,10 @@ ResolvedPath resolvePath(const std::string& path) {
 
 ResolvedPath resolvePathOrThrow(const std::string& path) {
   ResolvedPath result = resolvePath(path);
-  if (result.ambiguous()) {
-    std::string names;
-    for (const std::string& name : result.ambiguousNames) {
-      if (!names.empty()) names += "、";
-      names += escapeControls(name);
-    }
-    throw CommandError(kAmbiguousName, "大文字と小文字だけが違う名前が複数あります: " + names + "（" +
-                                           escapeControls(result.ambiguousFolder) + "）");
-  }
+  if (result.ambiguous())
+    throw lha::Error(lha::ErrorKind::AmbiguousName, "names differ only in case")
+        .withPath(result.ambiguousFolder)
+        .withNames(result.ambiguousNames);
   return result;
 }
 

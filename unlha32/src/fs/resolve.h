@@ -22,7 +22,7 @@ struct ResolvedPath {
 
 ResolvedPath resolvePath(const std::string& path);
 
-// Like resolvePath, but throws CommandError(kAmbiguousName) naming the
+// Like resolvePath, but throws Error(AmbiguousName) naming the
 // candidates instead of returning them.
 ResolvedPath resolvePathOrThrow(const std::string& path);
 

@@ -1,0 +1,34 @@
+// Names of temporary files that a signal must not leave behind.
+//
+// Extraction and packing write into unnamed files where the file system has
+// them, and nothing is left of those after any end of the process. Where it
+// has none, a file exists under a temporary name until it is complete; such a
+// name is registered here while it exists. The first registration installs a
+// handler for SIGINT, SIGTERM and SIGHUP (only where the signal still has its
+// default action, which would end the process): it removes every registered
+// name, then lets the signal end the process as it would have. A process
+// killed outright (SIGKILL) cannot be helped; unnamed files cover that.
+//
+// The registry is a fixed table of slots claimed with atomics, so the handler
+// reads it without locks or allocation, whatever thread it interrupts.
+#pragma once
+
+#include <string>
+
+namespace unlha {
+
+class TemporaryName {
+ public:
+  // Registers `name` in the folder open as `folder` (AT_FDCWD for a path),
+  // which must stay open while the registration lives. When the table is full the name is simply
+  // not registered (it is still removed on every ordinary failure).
+  TemporaryName(int folder, const std::string& name);
+  ~TemporaryName();  // unregisters; the file is left as it is
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+
+ private:
+  int slot_ = -1;
+};
+
+}  // namespace unlha
