@@ -18,6 +18,7 @@
 #include "base/safety_check.h"
 #include "codec/decoder.h"
 #include "format/header.h"
+#include "format/methods.h"
 
 namespace lha {
 namespace {
@@ -190,6 +191,6 @@ void ArchiveReader::copyPacked(Sink& sink) {
   }
 }
 
-bool ArchiveReader::canDecode(const std::string& method) { return method == "-lhd-" || canDecodeMethod(method); }
+bool ArchiveReader::canDecode(const std::string& method) { return method == kDirectoryMethod || canDecodeMethod(method); }
 
 }  // namespace lha

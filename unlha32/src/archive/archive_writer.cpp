@@ -20,6 +20,7 @@
 #include "codec/encoder.h"
 #include "format/crc16.h"
 #include "format/header.h"
+#include "format/methods.h"
 
 namespace lha {
 namespace {
@@ -94,12 +95,6 @@ class ArchiveOutput final : public Sink {
   uint64_t flushed_ = 0;
 };
 
-int dictionaryBits(const std::string& method) {
-  if (method == "-lh5-") return 13;
-  if (method == "-lh6-") return 15;
-  if (method == "-lh7-") return 16;
-  return 0;
-}
 
 }  // namespace
 
@@ -124,7 +119,7 @@ struct ArchiveWriter::Impl {
   void writeEntry(Member m, MemberKind kind) {
     checkOpen();
     m.kind = kind;
-    m.method = "-lhd-";
+    m.method = kDirectoryMethod;
     m.packedSize = m.originalSize = 0;
     m.crc = 0;
     beginMember(m, false);
@@ -150,7 +145,8 @@ ArchiveWriter::ArchiveWriter(const std::string& path, const WriterOptions& optio
     : impl_(std::make_unique<Impl>(path, options)) {
   if (options.headerLevel < 0 || options.headerLevel > 2)
     throw Error(ErrorKind::Unsupported, "header level " + std::to_string(options.headerLevel) + " cannot be written");
-  if (options.method != "-lh0-" && dictionaryBits(options.method) == 0)
+  const MethodFacts* method = findMethod(options.method);
+  if (!method || !method->writable)
     throw Error(ErrorKind::Unsupported, "method " + options.method + " cannot be written");
 }
 
@@ -168,9 +164,10 @@ void ArchiveWriter::addFile(const Member& member, Source& data) {
   const uint64_t headerAt = d.beginMember(m, sizes64);
   const uint64_t dataAt = d.out.position();
 
-  bool stored = m.method == "-lh0-";
+  const MethodFacts& method = *findMethod(m.method);
+  bool stored = method.family == MethodFamily::Stored;
   if (!stored) {
-    const EncodeResult r = encodeLh(dictionaryBits(m.method), data, d.out, member.originalSize);
+    const EncodeResult r = encodeLh(static_cast<int>(method.dictionaryBits), data, d.out, member.originalSize);
     if (r.shrank) {
       m.packedSize = r.packedSize;
       m.originalSize = r.originalSize;
@@ -182,7 +179,7 @@ void ArchiveWriter::addFile(const Member& member, Source& data) {
     }
   }
   if (stored) {
-    m.method = "-lh0-";
+    m.method = kStoredMethod;
     const auto [size, crc] = d.store(data);
     m.packedSize = m.originalSize = size;
     m.crc = crc;

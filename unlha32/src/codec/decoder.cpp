@@ -1,51 +1,41 @@
-// decodeMember(): the method name chooses the decoder (see decoder.h).
+// decodeMember(): the method's family chooses the decoder (see decoder.h).
 #include "codec/decoder.h"
 
 #include <string>
 
 #include "base/error.h"
 #include "codec/decoders.h"
+#include "format/methods.h"
 
 namespace lha {
 namespace {
 
-enum class Family { Stored, StaticHuffman, AdaptiveHuffman, Lzs, Lz5, None };
-
-struct MethodInfo {
-  Family family = Family::None;
-  unsigned positionSymbols = 0;
-  unsigned positionBits = 0;
-};
-
-MethodInfo lookup(std::string_view method) {
-  if (method == "-lh0-" || method == "-lz4-") return {Family::Stored};
-  if (method == "-lh1-") return {Family::AdaptiveHuffman};
-  if (method == "-lh4-" || method == "-lh5-") return {Family::StaticHuffman, 14, 4};
-  if (method == "-lh6-") return {Family::StaticHuffman, 16, 5};
-  if (method == "-lh7-") return {Family::StaticHuffman, 17, 5};
-  if (method == "-lzs-") return {Family::Lzs};
-  if (method == "-lz5-") return {Family::Lz5};
-  return {};
+const MethodFacts* decodable(std::string_view method) {
+  const MethodFacts* facts = findMethod(method);
+  return facts && facts->family != MethodFamily::Directory ? facts : nullptr;
 }
 
 }  // namespace
 
-bool canDecodeMethod(std::string_view method) { return lookup(method).family != Family::None; }
+bool canDecodeMethod(std::string_view method) { return decodable(method) != nullptr; }
 
 uint16_t decodeMember(std::string_view method, Source& packed, uint64_t originalSize, Sink& out) {
-  const MethodInfo info = lookup(method);
-  switch (info.family) {
-    case Family::Stored:
+  const MethodFacts* facts = decodable(method);
+  if (!facts) throw Error(ErrorKind::UnknownMethod, "method " + std::string(method) + " is not supported");
+  switch (facts->family) {
+    case MethodFamily::Stored:
       return decodeStored(packed, originalSize, out);
-    case Family::StaticHuffman:
-      return decodeStaticHuffman(info.positionSymbols, info.positionBits, packed, originalSize, out);
-    case Family::AdaptiveHuffman:
+    case MethodFamily::StaticHuffman:
+      return decodeStaticHuffman(*facts, packed, originalSize, out);
+    case MethodFamily::AdaptiveHuffman:
       return decodeAdaptiveHuffman(packed, originalSize, out);
-    case Family::Lzs:
+    case MethodFamily::Lzs:
       return decodeLzs(packed, originalSize, out);
-    case Family::Lz5:
+    case MethodFamily::Lz5:
       return decodeLz5(packed, originalSize, out);
-    case Family::None:
+    case MethodFamily::Directory:
+    case MethodFamily::Pmarc1:
+    case MethodFamily::Pmarc2:
       break;
   }
   throw Error(ErrorKind::UnknownMethod, "method " + std::string(method) + " is not supported");

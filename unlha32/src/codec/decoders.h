@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "base/stream.h"
+#include "format/methods.h"
 
 namespace lha {
 
-// -lh4- .. -lh7-: positionSymbols is NP (14, 14, 16, 17), positionBits PBIT.
-uint16_t decodeStaticHuffman(unsigned positionSymbols, unsigned positionBits, Source& packed,
-                             uint64_t originalSize, Sink& out);
+// -lh4- .. -lh7-: the method's row gives the position table.
+uint16_t decodeStaticHuffman(const MethodFacts& method, Source& packed, uint64_t originalSize, Sink& out);
 // -lh1-.
 uint16_t decodeAdaptiveHuffman(Source& packed, uint64_t originalSize, Sink& out);
 // -lzs- and -lz5-.

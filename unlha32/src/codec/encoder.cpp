@@ -31,6 +31,7 @@
 #include "codec/lz_parser.h"
 #include "codec/match_finder.h"
 #include "format/crc16.h"
+#include "format/methods.h"
 
 namespace lha {
 
@@ -66,6 +67,11 @@ constexpr unsigned kBlockCodes = lh::kMaxBlockCodes;
 // parsing the costs it relearns, stay in the noise (a 64 KiB history is
 // only inserted, not searched). Fixed per method, so the output depends on
 // the input alone.
+lh::PositionTable positionTable(unsigned dictionaryBits) {
+  const MethodFacts& method = *staticHuffmanMethod(dictionaryBits);
+  return {method.positionSymbols, method.positionBits};
+}
+
 uint32_t segmentBytes(unsigned dictionaryBits) {
   return dictionaryBits <= 13 ? uint32_t{32} << 10 : uint32_t{64} << 10;
 }
@@ -152,7 +158,7 @@ class StreamEncoder {
  public:
   StreamEncoder(unsigned dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads)
       : dictionaryBits_(dictionaryBits),
-        table_(lh::positionTable(dictionaryBits)),
+        table_(positionTable(dictionaryBits)),
         history_(uint32_t{1} << dictionaryBits),
         segmentBytes_(segmentBytes(dictionaryBits)),
         threads_(threads),
@@ -296,7 +302,7 @@ class StreamEncoder {
 }  // namespace
 
 EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads) {
-  if (dictionaryBits != 12 && dictionaryBits != 13 && dictionaryBits != 15 && dictionaryBits != 16)
+  if (dictionaryBits < 0 || !staticHuffmanMethod(static_cast<unsigned>(dictionaryBits)))
     throw std::invalid_argument("encodeLh: unsupported dictionary size");
   const RunningEncoder running;
   if (threads == 0) {

@@ -18,25 +18,24 @@ inline constexpr unsigned kMaxMatch = 256;
 inline constexpr unsigned kNumLiterals = 256;
 inline constexpr unsigned kNC = kNumLiterals + kMaxMatch - kMinMatch + 1;  // 510
 inline constexpr unsigned kCBit = 9;   // width of the literal/length table's count
-inline constexpr unsigned kNT = 19;    // temporary table: lengths 0..16 as symbols 2..18, and 3 zero-run forms
+// The temporary table's symbols: 0 is one zero length, 1 and 2 are runs of
+// zero lengths (4 and CBIT more bits), and 3..18 are the lengths 1..16.
+inline constexpr unsigned kNT = 19;
 inline constexpr unsigned kTBit = 5;
 inline constexpr unsigned kTSpecial = 3;  // after this many temporary lengths, a 2-bit zero run follows
 inline constexpr unsigned kMaxCodeLength = 16;
 inline constexpr unsigned kMaxBlockCodes = 65535;  // the count field is 16 bits
 
-// Largest number of position symbols over all methods (-lh7-).
+// Largest number of position symbols of the methods the encoder writes
+// (-lh7-).
 inline constexpr unsigned kMaxNP = 17;
 
-// The method-dependent part: NP position symbols, counted in PBIT bits.
+// The method-dependent part: NP position symbols, counted in PBIT bits (the
+// method table, format/methods.h, has them per method).
 struct PositionTable {
   unsigned np;
   unsigned pbit;
 };
-
-// dictionaryBits: 12 (-lh4-), 13 (-lh5-), 15 (-lh6-), 16 (-lh7-).
-constexpr PositionTable positionTable(unsigned dictionaryBits) {
-  return dictionaryBits <= 13 ? PositionTable{14, 4} : PositionTable{dictionaryBits + 1, 5};
-}
 
 // Symbol of a match length 3..256.
 constexpr unsigned lengthSymbol(unsigned length) { return length - kMinMatch + kNumLiterals; }

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "format/methods.h"
+
 namespace lha {
 
 namespace {
@@ -32,7 +34,7 @@ constexpr unsigned kCostScale = 16;   // costs are in 1/16 bit
 
 NearOptimalParser::NearOptimalParser(unsigned dictionaryBits, const NearOptimalTuning& tuning)
     : tuning_(tuning),
-      positionSymbols_(lh::positionTable(dictionaryBits).np),
+      positionSymbols_(staticHuffmanMethod(dictionaryBits)->positionSymbols),
       finder_(dictionaryBits, true),
       matchIndex_(kChunk + 1),
       matches_(kChunk * 4),

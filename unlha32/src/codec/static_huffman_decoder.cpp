@@ -31,19 +31,20 @@
 #include "codec/bit_reader.h"
 #include "codec/decoders.h"
 #include "codec/huffman_table.h"
+#include "codec/lh_constants.h"
 #include "codec/match_copy.h"
 #include "codec/output_window.h"
 
 namespace lha {
 namespace {
 
-constexpr unsigned kNC = 510;       // 256 literals, lengths 3..256
-constexpr unsigned kCBit = 9;
-constexpr unsigned kNT = 19;        // code-length code: 0..2 zero runs, 3..18 lengths 1..16
-constexpr unsigned kTBit = 5;
-constexpr unsigned kTSpecial = 3;   // after this many temporary lengths, a 2-bit zero run
-constexpr unsigned kMaxNP = 17;
-constexpr unsigned kMinMatch = 3;
+using lh::kCBit;
+using lh::kMaxNP;
+using lh::kMinMatch;
+using lh::kNC;
+using lh::kNT;
+using lh::kTBit;
+using lh::kTSpecial;
 
 // The literal/length code with a second root table for the hot loop, in
 // which a literal's entry says so at once, and where the bits after one
@@ -254,9 +255,9 @@ class StaticHuffmanDecoder {
 
 }  // namespace
 
-uint16_t decodeStaticHuffman(unsigned positionSymbols, unsigned positionBits, Source& packed,
-                             uint64_t originalSize, Sink& out) {
-  auto decoder = std::make_unique<StaticHuffmanDecoder>(positionSymbols, positionBits, packed, originalSize, out);
+uint16_t decodeStaticHuffman(const MethodFacts& method, Source& packed, uint64_t originalSize, Sink& out) {
+  auto decoder =
+      std::make_unique<StaticHuffmanDecoder>(method.positionSymbols, method.positionBits, packed, originalSize, out);
   return decoder->run();
 }
 

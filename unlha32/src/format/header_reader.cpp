@@ -31,6 +31,8 @@
 #include "format/dos_time.h"
 #include "format/endian.h"
 #include "format/header.h"
+#include "format/header_constants.h"
+#include "format/methods.h"
 #include "format/names.h"
 
 namespace lha {
@@ -56,34 +58,34 @@ void readExtension(Extensions& ext, const uint8_t* data, size_t size, size_t off
   const size_t length = size;  // bytes of the body (after the type)
   const std::string text(reinterpret_cast<const char*>(body), length);
   switch (type) {
-    case 0x00:
+    case extension::kCommon:
       if (length >= 2) {
         ext.headerCrc = load16(body);
         ext.headerCrcOffset = offsetInHeader + 1;
       }
       break;
-    case 0x01:
+    case extension::kFileName:
       ext.fileName = text;
       break;
-    case 0x02:
+    case extension::kDirectory:
       ext.directory = text;
       break;
-    case 0x40:
+    case extension::kDosAttribute:
       if (length >= 2) ext.dosAttribute = load16(body);
       break;
-    case 0x41:
+    case extension::kWindowsTimes:
       if (length >= 16) ext.windowsTime = fileTimeToUnix(load64(body + 8));  // last write
       break;
-    case 0x42:
+    case extension::kSizes64:
       if (length >= 16) {
         ext.packedSize64 = load64(body);
         ext.originalSize64 = load64(body + 8);
       }
       break;
-    case 0x50:
+    case extension::kUnixMode:
       if (length >= 2) ext.unixMode = load16(body);
       break;
-    case 0x54:
+    case extension::kUnixTime:
       if (length >= 4) ext.unixTime = load32(body);
       break;
     default:  // comments, owners and anything unknown: skipped by size
@@ -167,11 +169,11 @@ class Parser {
     size_t rest = 24 + nameLength;  // first byte after the CRC
 
     if (member_.headerLevel == 0) {
-      member_.osId = 'M';
+      member_.osId = os::kMsDos;
       member_.packedSize = sizeField;
       // Unix LHAs append 'U', a version byte, mtime (4), mode (2), uid, gid.
-      if (baseSize - rest >= 12 && header_[rest] == 'U') {
-        member_.osId = 'U';
+      if (baseSize - rest >= 12 && header_[rest] == os::kUnix) {
+        member_.osId = os::kUnix;
         member_.mtime = load32(&header_[rest + 2]);
         member_.unixMode = load16(&header_[rest + 6]);
       }
@@ -267,7 +269,7 @@ class Parser {
       size_t begin = 0;
       const std::string& d = *directory_;
       while (begin <= d.size()) {
-        size_t end = d.find('\xFF', begin);
+        size_t end = d.find(kPathSeparator, begin);
         if (end == std::string::npos) end = d.size();
         if (end > begin) {
           if (!path.empty()) path += '/';
@@ -282,7 +284,7 @@ class Parser {
       path += name;
     }
     // A link is "name|target"; the target may reach into the directory part.
-    const bool isLink = member_.unixMode && (*member_.unixMode & 0xF000) == 0xA000;
+    const bool isLink = member_.unixMode && (*member_.unixMode & kModeTypeMask) == kModeSymlink;
     if (isLink) {
       const size_t bar = path.find('|');
       if (bar != std::string::npos) {
@@ -290,7 +292,7 @@ class Parser {
         path.resize(bar);
       }
       member_.kind = MemberKind::Symlink;
-    } else if (member_.method == "-lhd-") {
+    } else if (member_.method == kDirectoryMethod) {
       member_.kind = MemberKind::Directory;
     }
     // Either separator; a directory's name may end with one.
@@ -299,7 +301,7 @@ class Parser {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     // MS-DOS stored names in capitals; a name without a single small letter
     // from such an archive is shown in small letters, as Unix tools do.
-    if (member_.osId == 'M' && member_.headerLevel <= 1 &&
+    if (member_.osId == os::kMsDos && member_.headerLevel <= 1 &&
         std::none_of(path.begin(), path.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
       for (char& c : path)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -13,14 +13,16 @@
 #include "format/dos_time.h"
 #include "format/endian.h"
 #include "format/header.h"
+#include "format/header_constants.h"
+#include "format/methods.h"
 #include "format/names.h"
 
 namespace lha {
 namespace {
 
-constexpr uint16_t kDefaultFileMode = 0100644;
-constexpr uint16_t kDefaultDirectoryMode = 040755;
-constexpr uint16_t kLinkMode = 0120777;
+constexpr uint16_t kDefaultFileMode = kModeFile | 0644;
+constexpr uint16_t kDefaultDirectoryMode = kModeDirectory | 0755;
+constexpr uint16_t kLinkMode = kModeSymlink | 0777;
 
 struct SplitPath {
   std::string directory;  // stored form: components each followed by 0xFF
@@ -55,7 +57,7 @@ SplitPath splitPath(const Member& m) {
   while (begin < dir.size()) {
     size_t end = dir.find('/', begin);
     if (end == std::string::npos) end = dir.size();
-    if (end > begin) s.directory += nameFromUtf8(dir.substr(begin, end - begin)) + '\xFF';
+    if (end > begin) s.directory += nameFromUtf8(dir.substr(begin, end - begin)) + kPathSeparator;
     begin = end + 1;
   }
   return s;
@@ -63,14 +65,14 @@ SplitPath splitPath(const Member& m) {
 
 uint16_t modeOf(const Member& m) {
   if (m.kind == MemberKind::Symlink) return kLinkMode;
-  const uint16_t type = m.kind == MemberKind::Directory ? 040000 : 0100000;
+  const uint16_t type = m.kind == MemberKind::Directory ? kModeDirectory : kModeFile;
   if (m.unixMode) return static_cast<uint16_t>((*m.unixMode & 07777) | type);
   return m.kind == MemberKind::Directory ? kDefaultDirectoryMode : kDefaultFileMode;
 }
 
 std::string methodOf(const Member& m) {
-  if (m.kind != MemberKind::File) return "-lhd-";
-  return m.method.size() == 5 ? m.method : "-lh0-";
+  if (m.kind != MemberKind::File) return std::string(kDirectoryMethod);
+  return m.method.size() == 5 ? m.method : std::string(kStoredMethod);
 }
 
 void putMethod(std::vector<uint8_t>& b, const Member& m) {
@@ -113,12 +115,12 @@ std::vector<uint8_t> level0(const Member& m) {
   put32(b, static_cast<uint32_t>(m.packedSize));
   put32(b, static_cast<uint32_t>(m.originalSize));
   put32(b, unixToDosTime(m.mtime));
-  put8(b, m.kind == MemberKind::Directory ? 0x10 : 0x20);
+  put8(b, m.kind == MemberKind::Directory ? kDosDirectory : kDosArchive);
   put8(b, 0);
   put8(b, static_cast<uint8_t>(path.size()));
   b.insert(b.end(), path.begin(), path.end());
   put16(b, m.crc);
-  put8(b, 'U');
+  put8(b, os::kUnix);
   put8(b, 0);
   put32(b, static_cast<uint32_t>(m.mtime));
   put16(b, modeOf(m));
@@ -139,19 +141,19 @@ std::vector<uint8_t> level1(const Member& m, const SplitPath& s, bool sizes64) {
   put32(b, 0);  // skip size, set below
   put32(b, static_cast<uint32_t>(m.originalSize));
   put32(b, unixToDosTime(m.mtime));
-  put8(b, 0x20);
+  put8(b, kDosArchive);
   put8(b, 1);
   put8(b, static_cast<uint8_t>(nameInBase ? s.name.size() : 0));
   if (nameInBase) b.insert(b.end(), s.name.begin(), s.name.end());
   put16(b, m.crc);
-  put8(b, 'U');
+  put8(b, os::kUnix);
   put16(b, 0);
   const size_t baseSize = b.size();
-  if (!nameInBase) putExtension(b, 0x01, s.name);
-  if (!s.directory.empty()) putExtension(b, 0x02, s.directory);
-  putExtension(b, 0x50, bytes16(modeOf(m)));
-  putExtension(b, 0x54, bytes32(static_cast<uint32_t>(m.mtime)));
-  if (sizes64) putExtension(b, 0x42, bytes64(m.packedSize) + bytes64(m.originalSize));
+  if (!nameInBase) putExtension(b, extension::kFileName, s.name);
+  if (!s.directory.empty()) putExtension(b, extension::kDirectory, s.directory);
+  putExtension(b, extension::kUnixMode, bytes16(modeOf(m)));
+  putExtension(b, extension::kUnixTime, bytes32(static_cast<uint32_t>(m.mtime)));
+  if (sizes64) putExtension(b, extension::kSizes64, bytes64(m.packedSize) + bytes64(m.originalSize));
   const uint64_t extensions = b.size() - baseSize;
   store32(&b[7], static_cast<uint32_t>(m.packedSize + extensions));
   b[0] = static_cast<uint8_t>(baseSize - 2);
@@ -169,17 +171,17 @@ std::vector<uint8_t> level2(const Member& m, const SplitPath& s, bool sizes64, b
   put32(b, static_cast<uint32_t>(m.packedSize));
   put32(b, static_cast<uint32_t>(m.originalSize));
   put32(b, static_cast<uint32_t>(m.mtime));
-  put8(b, 0x20);
+  put8(b, kDosArchive);
   put8(b, 2);
   put16(b, m.crc);
-  put8(b, 'U');
+  put8(b, os::kUnix);
   put16(b, 0);
-  putExtension(b, 0x00, pad ? bytes16(0) + '\0' : bytes16(0));  // the header's CRC, set below
+  putExtension(b, extension::kCommon, pad ? bytes16(0) + '\0' : bytes16(0));  // the header's CRC, set below
   const size_t crcAt = 27;
-  putExtension(b, 0x01, s.name);
-  if (!s.directory.empty()) putExtension(b, 0x02, s.directory);
-  putExtension(b, 0x50, bytes16(modeOf(m)));
-  if (sizes64) putExtension(b, 0x42, bytes64(m.packedSize) + bytes64(m.originalSize));
+  putExtension(b, extension::kFileName, s.name);
+  if (!s.directory.empty()) putExtension(b, extension::kDirectory, s.directory);
+  putExtension(b, extension::kUnixMode, bytes16(modeOf(m)));
+  if (sizes64) putExtension(b, extension::kSizes64, bytes64(m.packedSize) + bytes64(m.originalSize));
   // A total whose low byte is 0 would read as the end marker. The byte that
   // avoids it goes inside the common header rather than after the last
   // extended header, so that readers which walk the extended headers and
