@@ -11,8 +11,8 @@
 namespace unlha {
 
 // The first line of every report fits in this many bytes, so that a 120-byte
-// buffer holds it whole with its NUL.
-inline constexpr size_t kFirstLineBytes = 119;
+// buffer holds it whole with its line end and NUL.
+inline constexpr size_t kFirstLineBytes = 118;
 
 struct Message {
   std::string words;    // "書き込みエラー"
