@@ -61,8 +61,9 @@ UnnamedFile::UnnamedFile(const std::string& folder) {
   if (!file_.isOpen()) {
     // Without unnamed files: a named one, unlinked as soon as it is open.
     const std::string name = joinPath(folder, temporaryName("scratch"));
-    const TemporaryName registered(AT_FDCWD, name);
+    TemporaryName registered(AT_FDCWD, name);
     file_ = lha::FileHandle(open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600), folder);
+    registered.created();
     if (!file_.isOpen()) writeFailed(folder, errno);
     unlink(name.c_str());
   }
@@ -105,8 +106,10 @@ AtomicFile::AtomicFile(const std::string& target, mode_t mode)
     tempName_ = joinPath(folder_, temporaryName(target));
     registered_.emplace(AT_FDCWD, tempName_);
     const lha::FileHandle created(open(tempName_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600), tempName_);
+    const int error = errno;
+    registered_->created();
     if (!created.isOpen()) {
-      const int error = errno;
+      registered_.reset();
       tempName_.clear();
       writeFailed(target, error);
     }
@@ -128,8 +131,11 @@ void AtomicFile::commit() {
     tempName_ = joinPath(folder_, temporaryName(target_));
     registered_.emplace(AT_FDCWD, tempName_);
     const std::string viaProc = "/proc/self/fd/" + std::to_string(file_.fd());
-    if (linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, tempName_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      const int error = errno;
+    const int linked = linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, tempName_.c_str(), AT_SYMLINK_FOLLOW);
+    const int error = errno;
+    registered_->created();
+    if (linked != 0) {
+      registered_.reset();
       tempName_.clear();
       writeFailed(target_, error);
     }

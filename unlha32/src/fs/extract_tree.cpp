@@ -233,7 +233,12 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
       temp = temporaryName();
       registered.emplace(dir, temp);
       file = openIn(dir, temp, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, createMode, shownName);
-      if (!file.isOpen() && errno != EEXIST) writeFailed(shownName, errno);
+      const int error = errno;
+      registered->created();
+      if (file.isOpen()) break;
+      registered.reset();  // that name is not ours
+      temp.clear();
+      if (error != EEXIST) writeFailed(shownName, error);
     }
     if (!file.isOpen()) writeFailed(shownName, EEXIST);
   }
@@ -266,8 +271,13 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
         std::string candidate = temporaryName();
         registered.emplace(dir, candidate);
         const int error = linkInto(file.fd(), dir, candidate);
-        if (error == 0) temp = std::move(candidate);
-        else if (error != EEXIST) writeFailed(shownName, error);
+        registered->created();
+        if (error == 0) {
+          temp = std::move(candidate);
+          break;
+        }
+        registered.reset();  // that name is not ours
+        if (error != EEXIST) writeFailed(shownName, error);
       }
       if (temp.empty()) writeFailed(shownName, EEXIST);
     } else if (linked != 0) {
@@ -379,8 +389,11 @@ void ExtractTree::finish(const std::function<void(const lha::Error&)>& refused) 
       if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
         writeFailed(shownPath, EISDIR);
       const std::string temp = temporaryName();
-      const TemporaryName registered(dir, temp);
-      if (symlinkat(link.target.c_str(), dir, temp.c_str()) != 0) writeFailed(shownPath, errno);
+      TemporaryName registered(dir, temp);
+      const int linked = symlinkat(link.target.c_str(), dir, temp.c_str());
+      const int error = errno;
+      registered.created();
+      if (linked != 0) writeFailed(shownPath, error);
       if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
         const int error = errno;
         unlinkat(dir, temp.c_str(), 0);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,9 +26,18 @@ struct Slot {
 };
 
 Slot slots[kSlots];
+std::atomic<bool> ending{false};  // a handler has begun removing
+std::atomic<int> creating{0};     // registrations whose file may be coming into being
 
-// Only async-signal-safe calls: unlinkat, sigaction, raise.
+// Only async-signal-safe calls: nanosleep, unlinkat, raise.
 void removeAndEnd(int signal) {
+  ending.store(true);
+  // The thread that creates a file may be this very one, interrupted: wait
+  // a little for the others, not for ever.
+  for (int i = 0; i < 200 && creating.load() > 0; ++i) {
+    const timespec pause{0, 250 * 1000};
+    nanosleep(&pause, nullptr);
+  }
   for (Slot& slot : slots)
     if (slot.state.load(std::memory_order_acquire) == kReady) unlinkat(slot.folder, slot.name, 0);
   // SA_RESETHAND has put the default action back; the signal is blocked
@@ -56,6 +66,14 @@ void installHandlers() {
 TemporaryName::TemporaryName(int folder, const std::string& name) {
   if (name.size() >= PATH_MAX) return;
   installHandlers();
+  creating.fetch_add(1);
+  creating_ = true;
+  if (ending.load()) {
+    // The process is ending; the handler removes what exists, and nothing
+    // more is made.
+    creating.fetch_sub(1);
+    for (;;) pause();
+  }
   for (int i = 0; i < kSlots; ++i) {
     int expected = kFree;
     if (!slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) continue;
@@ -67,7 +85,13 @@ TemporaryName::TemporaryName(int folder, const std::string& name) {
   }
 }
 
+void TemporaryName::created() {
+  if (creating_) creating.fetch_sub(1);
+  creating_ = false;
+}
+
 TemporaryName::~TemporaryName() {
+  created();
   if (slot_ >= 0) slots[slot_].state.store(kFree, std::memory_order_release);
 }
 
