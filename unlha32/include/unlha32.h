@@ -3,8 +3,9 @@
  * One call runs one command of the command language (docs/command-language.md)
  * and writes its report into the caller's buffer. Texts are UTF-8.
  *
- * The report's first line is the short summary of what was done or, after a
- * failure, its reason; it is kept short enough for a 120-byte buffer. A report
+ * The report is in Japanese. Its first line is the short summary of what was
+ * done or, after a failure, its reason naming the file or member once; it is
+ * at most 118 bytes, so that a 120-byte buffer holds it whole. A report
  * that does not fit is cut at a character boundary (at the end of a line
  * where one fits) and ends with the line "（以下 N バイト省略）".
  */
