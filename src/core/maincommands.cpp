@@ -47,7 +47,7 @@ void MainCommands::press(MainFields& fields) {
                                          QStringLiteral("ファイル名確認"));
     if (answer != AnswerOk) return;
   }
-  module1_.dopress(lowertext(input), fields.output(), 0);
+  module1_.dopress(input, fields.output(), 0);
 }
 
 void MainCommands::unpress(MainFields& fields) {
@@ -56,17 +56,17 @@ void MainCommands::unpress(MainFields& fields) {
   const QString output = fields.output();
   if (missing(output, QStringLiteral("解凍先を入力して下さい。"))) return;
   if (!inputexists(input)) return;
-  // A directory typed without its final separator gets one, and is then
-  // lower-cased as a whole; one typed with it is taken as it stands.
-  if (!output.endsWith(separator_)) fields.setOutput(lowertext(addbslash(output, separator_)));
-  module1_.dounpress(lowertext(input), fields.output());
+  // A directory typed without its final separator gets one. Paths keep the
+  // case typed or picked: on this file system another case names another file.
+  if (!output.endsWith(separator_)) fields.setOutput(addbslash(output, separator_));
+  module1_.dounpress(input, fields.output());
 }
 
 void MainCommands::view(MainFields& fields) {
   const QString input = fields.input();
   if (missing(input, kNoArchive)) return;
   if (!inputexists(input)) return;
-  module1_.doview(lowertext(input));
+  module1_.doview(input);
 }
 
 }  // namespace core

@@ -27,7 +27,7 @@ QString withoutextension(const QString& path, QChar separator) {
 }
 
 QString lzhname(const QString& path, QChar separator) {
-  return withoutextension(lowertext(path), separator) + QStringLiteral(".lzh");
+  return withoutextension(path, separator) + QStringLiteral(".lzh");
 }
 
 }  // namespace core

@@ -15,7 +15,8 @@ inline constexpr QChar kSeparator = u'/';
 #endif
 
 // The text with every upper-case letter replaced by its lower-case form, one
-// character for one: the length never changes.
+// character for one: the length never changes. For comparing only (the
+// extension rules); a path handed on keeps its case.
 QString lowertext(const QString& text);
 
 // The directory part of a path with its final separator; empty when the path
@@ -29,7 +30,7 @@ QString addbslash(const QString& text, QChar separator = kSeparator);
 // last component starts no extension (".bashrc" has none).
 QString withoutextension(const QString& path, QChar separator = kSeparator);
 
-// The archive name beside an input file: the input lower-cased, with the
+// The archive name beside an input file: the input as it is, with the
 // extension of its last component replaced by "lzh", or ".lzh" appended where
 // it has none.
 QString lzhname(const QString& path, QChar separator = kSeparator);

@@ -1,5 +1,7 @@
 #include "core/shellmode.h"
 
+#include <cstdlib>
+
 #include "core/pathrules.h"
 
 namespace core {
@@ -7,6 +9,13 @@ namespace core {
 namespace {
 constexpr int kFailureStatus = 1;
 }  // namespace
+
+// The compiler does not carry [[noreturn]] through a virtual call, so the end
+// of press and unpress says it once more here.
+void ShellMode::endProgram(int status) {
+  end_.endNow(status);
+  std::abort();
+}
 
 void ShellMode::run(const QString& path) {
   module1_.viewonly = 0;
@@ -37,7 +46,7 @@ void ShellMode::confirmquit() {
 }
 
 void ShellMode::press(const QString& path) {
-  const QString proposal = lowertext(withoutextension(path));
+  const QString proposal = withoutextension(path);
   QString archive;
   for (;;) {
     archive = inputs_.inputBox(QStringLiteral("圧縮先のファイル名を入力して下さい。拡張子は不要です。"),
@@ -53,7 +62,7 @@ void ShellMode::press(const QString& path) {
   if (!module1_.dopress(files, archive, folder ? 1 : 0)) end_.endNow(kFailureStatus);
   boxes_.messageBox(files + QStringLiteral(" を ") + archive + QStringLiteral(".lzh に圧縮しました。"),
                     Buttons::Ok, Icon::None, kProgramTitle);
-  end_.endNow(0);
+  endProgram(0);
 }
 
 void ShellMode::unpress(const QString& path) {
@@ -71,7 +80,7 @@ void ShellMode::unpress(const QString& path) {
   if (!module1_.dounpress(path, directory)) end_.endNow(kFailureStatus);
   boxes_.messageBox(path + QStringLiteral(" を ") + directory + QStringLiteral(" に解凍しました。"),
                     Buttons::Ok, Icon::None, kProgramTitle);
-  end_.endNow(0);
+  endProgram(0);
 }
 
 }  // namespace core

@@ -28,6 +28,8 @@ class ShellMode {
   void view(const QString& path);
   // The "終了確認" box after an empty answer: OK ends the program, Cancel returns.
   void confirmquit();
+  // end_.endNow, which never returns.
+  [[noreturn]] void endProgram(int status);
 
   Module1& module1_;
   MessageBoxService& boxes_;

@@ -5,14 +5,27 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/unique_handle.h"
+
 namespace platform {
+
+namespace {
+
+struct IconvTraits {
+  using Handle = iconv_t;
+  static Handle invalid() { return reinterpret_cast<iconv_t>(-1); }
+  static void release(Handle cd) { iconv_close(cd); }
+};
+using Iconv = UniqueHandle<IconvTraits>;
+
+}  // namespace
 
 QString decodeCp932(const QByteArray& bytes, bool* ok) {
   if (ok != nullptr) *ok = true;
   // glibc's CP932 is Microsoft's table: 5C is the backslash and 7E the tilde,
   // as Windows reads them, not the yen sign and overline of plain Shift-JIS.
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  const Iconv cd(iconv_open("UTF-8", "CP932"));
+  if (!cd) {
     if (ok != nullptr) *ok = false;
     return QString::fromLatin1(bytes);
   }
@@ -23,7 +36,7 @@ QString decodeCp932(const QByteArray& bytes, bool* ok) {
   while (inLeft > 0) {
     char* outPtr = out.data();
     size_t outLeft = out.size();
-    const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    const size_t done = iconv(cd.get(), &in, &inLeft, &outPtr, &outLeft);
     utf8.append(out.data(), static_cast<qsizetype>(out.size() - outLeft));
     if (done == static_cast<size_t>(-1) && errno != E2BIG) {
       // An invalid or incomplete sequence: mark it and go on with the next
@@ -34,7 +47,6 @@ QString decodeCp932(const QByteArray& bytes, bool* ok) {
       if (ok != nullptr) *ok = false;
     }
   }
-  iconv_close(cd);
   return QString::fromUtf8(utf8);
 }
 

@@ -1,9 +1,6 @@
 #include "platform/qt_message_box.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -69,24 +66,6 @@ int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::I
   // A box with OK alone answers OK however it was closed; every other box
   // answers Cancel when closed from its title bar or with Escape.
   return buttons == core::Buttons::Ok ? core::AnswerOk : core::AnswerCancel;
-}
-
-QString QtInputBox::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-  QInputDialog dialog(QApplication::activeWindow());
-  dialog.setWindowTitle(title.isEmpty() ? core::kProgramTitle : title);
-  dialog.setLabelText(prompt);
-  dialog.setTextValue(defaultText);
-  dialog.setOkButtonText(QStringLiteral("OK"));
-  dialog.setCancelButtonText(QStringLiteral("キャンセル"));
-  dialog.setInputMode(QInputDialog::TextInput);
-  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-    if (QPushButton* okButton = buttons->button(QDialogButtonBox::Ok))
-      okButton->setObjectName(QString::fromLatin1(kButtonOk));
-    if (QPushButton* cancelButton = buttons->button(QDialogButtonBox::Cancel))
-      cancelButton->setObjectName(QString::fromLatin1(kButtonCancel));
-  }
-  if (dialog.exec() != QDialog::Accepted) return QString();
-  return dialog.textValue();
 }
 
 }  // namespace platform

@@ -5,12 +5,13 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "platform/file_attributes.h"
-#include "platform/help_file_reader.h"
+#include "platform/help_file.h"
 #include "platform/process.h"
+#include "platform/qt_input_box.h"
 #include "platform/qt_keystroke.h"
 #include "platform/qt_message_box.h"
 #include "platform/qt_open_dialog.h"
+#include "platform/stat_attribute_query.h"
 #include "platform/unlha_binding.h"
 #include "ui/forms.h"
 #include "ui/frmpexra.h"
@@ -31,7 +32,7 @@ int main(int argc, char* argv[]) {
   platform::QtInputBox inputs;
   platform::QtOpenDialog openDialog;
   platform::QtKeystroke keys;
-  platform::FileAttributes attributes;
+  platform::StatAttributeQuery attributes;
   platform::HelpFile helpFiles;
   platform::ProcessInfo program(QCoreApplication::arguments());
   platform::ProcessEnd end;

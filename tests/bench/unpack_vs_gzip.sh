@@ -26,7 +26,7 @@ bench=$build/bench/unpack_bench
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 files=()
-for i in 1 2 3 4 5 6 7 8; do
+for _ in 1 2 3 4 5 6 7 8; do
   for f in "$corpus"/*; do files+=("$f"); done
 done
 "$bench" pack "$method" "$tmp/in.lzh" "${files[@]}"

@@ -101,54 +101,54 @@ TEST_F(MainCommandsTest, ChecksTheFieldsThenMakesOneArchiverCall) {
   const int file = 32, folder = 16;
   const Case cases[] = {
       {"derived name beside the input", Command::Press, u'/', "/data/Memo.TXT", "/data/", {}, {},
-       {kConfirm}, {"/data/memo.lzh"}, {"u /data/memo.lzh /data/memo.txt"}, "/data/memo.lzh"},
+       {kConfirm}, {"/data/Memo.lzh"}, {"u /data/Memo.lzh /data/Memo.TXT"}, "/data/Memo.lzh"},
       {"derived name, Windows form", Command::Press, u'\\', "C:\\Data\\Memo.TXT", "C:\\Data\\", {},
-       {}, {kConfirm}, {"c:\\data\\memo.lzh"}, {"u c:\\data\\memo.lzh c:\\data\\memo.txt"},
-       "c:\\data\\memo.lzh"},
+       {}, {kConfirm}, {"C:\\Data\\Memo.lzh"}, {"u C:\\Data\\Memo.lzh C:\\Data\\Memo.TXT"},
+       "C:\\Data\\Memo.lzh"},
       {"another directory is dropped", Command::Press, u'/', "/data/Memo.TXT", "/arc/", {}, {},
-       {kConfirm}, {"/data/memo.lzh"}, {"u /data/memo.lzh /data/memo.txt"}, "/data/memo.lzh"},
+       {kConfirm}, {"/data/Memo.lzh"}, {"u /data/Memo.lzh /data/Memo.TXT"}, "/data/Memo.lzh"},
       {"another directory, Windows form", Command::Press, u'\\', "C:\\Data\\Memo.TXT", "D:\\Arc\\",
-       {}, {}, {kConfirm}, {"c:\\data\\memo.lzh"}, {"u c:\\data\\memo.lzh c:\\data\\memo.txt"},
-       "c:\\data\\memo.lzh"},
+       {}, {}, {kConfirm}, {"C:\\Data\\Memo.lzh"}, {"u C:\\Data\\Memo.lzh C:\\Data\\Memo.TXT"},
+       "C:\\Data\\Memo.lzh"},
       {"a name without extension gets .lzh", Command::Press, u'/', "/home/u/README", "/home/u/", {},
-       {}, {kConfirm}, {"/home/u/readme.lzh"}, {"u /home/u/readme.lzh /home/u/readme"},
-       "/home/u/readme.lzh"},
+       {}, {kConfirm}, {"/home/u/README.lzh"}, {"u /home/u/README.lzh /home/u/README"},
+       "/home/u/README.lzh"},
       {"without extension, Windows form", Command::Press, u'\\', "C:\\Data\\README", "C:\\Data\\",
-       {}, {}, {kConfirm}, {"c:\\data\\readme.lzh"}, {"u c:\\data\\readme.lzh c:\\data\\readme"},
-       "c:\\data\\readme.lzh"},
+       {}, {}, {kConfirm}, {"C:\\Data\\README.lzh"}, {"u C:\\Data\\README.lzh C:\\Data\\README"},
+       "C:\\Data\\README.lzh"},
       {"only the last extension is replaced", Command::Press, u'/', "/My.Dir/Photo.jpeg", "/x/", {},
-       {}, {kConfirm}, {"/my.dir/photo.lzh"}, {"u /my.dir/photo.lzh /my.dir/photo.jpeg"},
-       "/my.dir/photo.lzh"},
+       {}, {kConfirm}, {"/My.Dir/Photo.lzh"}, {"u /My.Dir/Photo.lzh /My.Dir/Photo.jpeg"},
+       "/My.Dir/Photo.lzh"},
       {"confirmation cancelled", Command::Press, u'/', "/data/Memo.TXT", "/data/", {},
-       {core::AnswerCancel}, {kConfirm}, {"/data/memo.lzh"}, {}, "/data/memo.lzh"},
+       {core::AnswerCancel}, {kConfirm}, {"/data/Memo.lzh"}, {}, "/data/Memo.lzh"},
       {"a typed archive name is taken as it stands", Command::Press, u'/', "/data/Memo.TXT",
-       "/Arc/Backup", {}, {}, {}, {}, {"u /Arc/Backup /data/memo.txt"}, "/Arc/Backup"},
+       "/Arc/Backup", {}, {}, {}, {}, {"u /Arc/Backup /data/Memo.TXT"}, "/Arc/Backup"},
       {"typed archive name, Windows form", Command::Press, u'\\', "C:\\Data\\Memo.TXT",
-       "D:\\Arc\\Backup", {}, {}, {}, {}, {"u D:\\Arc\\Backup c:\\data\\memo.txt"},
+       "D:\\Arc\\Backup", {}, {}, {}, {}, {"u D:\\Arc\\Backup C:\\Data\\Memo.TXT"},
        "D:\\Arc\\Backup"},
       {"a Windows separator is an ordinary character here", Command::Press, u'/',
-       "/data/Memo.TXT", "D:\\Arc\\", {}, {}, {}, {}, {"u D:\\Arc\\ /data/memo.txt"}, "D:\\Arc\\"},
+       "/data/Memo.TXT", "D:\\Arc\\", {}, {}, {}, {}, {"u D:\\Arc\\ /data/Memo.TXT"}, "D:\\Arc\\"},
       {"a missing input goes to the archiver", Command::Press, u'/', "/data/Gone.TXT", "/data/a",
-       {}, {}, {kFailed}, {"/data/a"}, {"u /data/a /data/gone.txt"}, "/data/a", 1},
+       {}, {}, {kFailed}, {"/data/a"}, {"u /data/a /data/Gone.TXT"}, "/data/a", 1},
       {"a wildcard input goes to the archiver", Command::Press, u'/', "/data/*.TXT", "/data/a", {},
-       {}, {}, {}, {"u /data/a /data/*.txt"}, "/data/a"},
+       {}, {}, {}, {"u /data/a /data/*.TXT"}, "/data/a"},
       {"nothing to compress", Command::Press, u'/', "", "/data/", {}, {},
        {"圧縮するファイルを選択して下さい。"}, {"/data/"}, {}, "/data/"},
       {"nowhere to compress to", Command::Press, u'/', "/data/Memo.TXT", "", {}, {},
        {"圧縮先を入力して下さい。"}, {""}, {}, ""},
 
-      {"a directory gets its separator and is lower-cased", Command::Unpress, u'/',
+      {"a directory gets its separator and keeps its case", Command::Unpress, u'/',
        "/data/Memo.LZH", "/Out", {{"/data/Memo.LZH", file}}, {}, {}, {},
-       {"e -x1 /data/memo.lzh /out/ *.*"}, "/out/"},
+       {"e -x1 /data/Memo.LZH /Out/ *.*"}, "/Out/"},
       {"directory, Windows form", Command::Unpress, u'\\', "C:\\Data\\Memo.LZH", "D:\\Out",
-       {{"C:\\Data\\Memo.LZH", file}}, {}, {}, {}, {"e -x1 c:\\data\\memo.lzh d:\\out\\ *.*"},
-       "d:\\out\\"},
+       {{"C:\\Data\\Memo.LZH", file}}, {}, {}, {}, {"e -x1 C:\\Data\\Memo.LZH D:\\Out\\ *.*"},
+       "D:\\Out\\"},
       {"a directory with its separator keeps its case", Command::Unpress, u'/', "/data/Memo.LZH",
-       "/Out/", {{"/data/Memo.LZH", file}}, {}, {}, {}, {"e -x1 /data/memo.lzh /Out/ *.*"},
+       "/Out/", {{"/data/Memo.LZH", file}}, {}, {}, {}, {"e -x1 /data/Memo.LZH /Out/ *.*"},
        "/Out/"},
       {"with its separator, Windows form", Command::Unpress, u'\\', "C:\\Data\\Memo.LZH",
        "D:\\Out\\", {{"C:\\Data\\Memo.LZH", file}}, {}, {}, {},
-       {"e -x1 c:\\data\\memo.lzh D:\\Out\\ *.*"}, "D:\\Out\\"},
+       {"e -x1 C:\\Data\\Memo.LZH D:\\Out\\ *.*"}, "D:\\Out\\"},
       {"both fields empty", Command::Unpress, u'/', "", "", {}, {},
        {"圧縮ファイルを選択して下さい。"}, {""}, {}, ""},
       {"no directory comes before the existence test", Command::Unpress, u'/', "/data/Gone.LZH",
@@ -160,13 +160,13 @@ TEST_F(MainCommandsTest, ChecksTheFieldsThenMakesOneArchiverCall) {
       {"a wildcard is no archive", Command::Unpress, u'/', "/data/*.LZH", "/Out", {}, {},
        {"/data/*.LZHは存在しません。"}, {"/Out"}, {}, "/Out"},
       {"a failed extraction keeps the rewritten field", Command::Unpress, u'/', "/data/Memo.LZH",
-       "/Out", {{"/data/Memo.LZH", file}}, {}, {kFailed}, {"/out/"},
-       {"e -x1 /data/memo.lzh /out/ *.*"}, "/out/", 3},
+       "/Out", {{"/data/Memo.LZH", file}}, {}, {kFailed}, {"/Out/"},
+       {"e -x1 /data/Memo.LZH /Out/ *.*"}, "/Out/", 3},
 
       {"view", Command::View, u'/', "/data/Memo.LZH", "/Out", {{"/data/Memo.LZH", file}}, {}, {},
-       {}, {"l /data/memo.lzh"}, "/Out"},
+       {}, {"l /data/Memo.LZH"}, "/Out"},
       {"view, Windows form", Command::View, u'\\', "C:\\Data\\Memo.LZH", "",
-       {{"C:\\Data\\Memo.LZH", file}}, {}, {}, {}, {"l c:\\data\\memo.lzh"}, ""},
+       {{"C:\\Data\\Memo.LZH", file}}, {}, {}, {}, {"l C:\\Data\\Memo.LZH"}, ""},
       {"nothing to view", Command::View, u'/', "", "/Out", {}, {}, {"圧縮ファイルを選択して下さい。"},
        {"/Out"}, {}, "/Out"},
       {"a missing archive to view", Command::View, u'/', "/data/Gone.LZH", "", {}, {},
@@ -207,7 +207,7 @@ TEST_F(MainCommandsTest, AfterACancelledConfirmationTheNextPressUsesTheDerivedNa
 
   run(Command::Press, u'/');
   EXPECT_EQ(boxTexts(), QStringList{kConfirm}) << "the second press asks nothing";
-  EXPECT_EQ(commands(), QStringList{"u /data/memo.lzh /data/memo.txt"});
+  EXPECT_EQ(commands(), QStringList{"u /data/Memo.lzh /data/Memo.TXT"});
   EXPECT_EQ(archiver.calls[0].bufferSize, 120);
 }
 
@@ -217,9 +217,9 @@ TEST_F(MainCommandsTest, ASecondExtractionPassesTheRewrittenDirectoryUnchanged) 
   fields.out = QStringLiteral("/My Out");
   run(Command::Unpress, u'/');
   run(Command::Unpress, u'/');
-  EXPECT_EQ(commands(), (QStringList{"e -x1 /data/memo.lzh /my out/ *.*",
-                                     "e -x1 /data/memo.lzh /my out/ *.*"}));
-  EXPECT_EQ(fields.out, QStringLiteral("/my out/"));
+  EXPECT_EQ(commands(), (QStringList{"e -x1 /data/Memo.LZH /My Out/ *.*",
+                                     "e -x1 /data/Memo.LZH /My Out/ *.*"}));
+  EXPECT_EQ(fields.out, QStringLiteral("/My Out/"));
 }
 
 TEST_F(MainCommandsTest, TheExistenceTestUsesTheInputAsTyped) {
@@ -227,7 +227,7 @@ TEST_F(MainCommandsTest, TheExistenceTestUsesTheInputAsTyped) {
   fields.in = QStringLiteral("/Data/Memo.LZH");
   run(Command::View, u'/');
   EXPECT_EQ(attributes.queried, QStringList{"/Data/Memo.LZH"});
-  EXPECT_EQ(commands(), QStringList{"l /data/memo.lzh"});
+  EXPECT_EQ(commands(), QStringList{"l /Data/Memo.LZH"});
 }
 
 TEST_F(MainCommandsTest, AViewShowsTheListingEvenWhenTheArchiverFails) {

@@ -50,19 +50,21 @@ TEST(PathRules, AddbslashAppendsOneSeparatorOnlyWhenMissing) {
 }
 
 TEST(PathRules, LzhnameReplacesTheExtensionOfTheLastComponent) {
+  // The case stays as given: on this file system another case names another file.
   const Case cases[] = {
-      {u"C:\\Data\\Memo.TXT", u"c:\\data\\memo.lzh", u'\\'},
-      {u"C:\\Data\\Arc.LZH", u"c:\\data\\arc.lzh", u'\\'},
-      {u"C:\\Data\\Photo.jpeg", u"c:\\data\\photo.lzh", u'\\'},
-      {u"C:\\Data\\main.c", u"c:\\data\\main.lzh", u'\\'},
-      {u"C:\\Data\\README", u"c:\\data\\readme.lzh", u'\\'},
-      {u"C:\\My.Dir\\README", u"c:\\my.dir\\readme.lzh", u'\\'},
+      {u"C:\\Data\\Memo.TXT", u"C:\\Data\\Memo.lzh", u'\\'},
+      {u"C:\\Data\\Arc.LZH", u"C:\\Data\\Arc.lzh", u'\\'},
+      {u"C:\\Data\\Photo.jpeg", u"C:\\Data\\Photo.lzh", u'\\'},
+      {u"C:\\Data\\main.c", u"C:\\Data\\main.lzh", u'\\'},
+      {u"C:\\Data\\README", u"C:\\Data\\README.lzh", u'\\'},
+      {u"C:\\My.Dir\\README", u"C:\\My.Dir\\README.lzh", u'\\'},
       {u"abc", u"abc.lzh", u'\\'},
-      {u"/home/u/Memo.TXT", u"/home/u/memo.lzh", u'/'},
-      {u"/home/u/README", u"/home/u/readme.lzh", u'/'},
-      {u"/home/u/.config/Notes", u"/home/u/.config/notes.lzh", u'/'},
+      {u"/home/u/Memo.TXT", u"/home/u/Memo.lzh", u'/'},
+      {u"/home/u/README", u"/home/u/README.lzh", u'/'},
+      {u"/home/u/.config/Notes", u"/home/u/.config/Notes.lzh", u'/'},
       {u"/home/u/.bashrc", u"/home/u/.bashrc.lzh", u'/'},
       {u"/home/u/a.tar.gz", u"/home/u/a.tar.lzh", u'/'},
+      {u"/Home/U/ＭＥＭＯ.TXT", u"/Home/U/ＭＥＭＯ.lzh", u'/'},
       {u"a", u"a.lzh", u'/'},
       {u"", u".lzh", u'/'},
   };

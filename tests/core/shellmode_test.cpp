@@ -50,22 +50,22 @@ TEST_F(ShellModeTest, PacksAPathWithoutLzhAfterAskingForTheArchiveName) {
     QString message;
   };
   const Case cases[] = {
-      {"/home/u/Report.txt", 32, "/home/u/report", "u /home/u/arc /home/u/Report.txt",
+      {"/home/u/Report.txt", 32, "/home/u/Report", "u /home/u/arc /home/u/Report.txt",
        "/home/u/Report.txt を /home/u/arc.lzh に圧縮しました。"},
-      {"/home/u/My.Dir/a.txt", 32, "/home/u/my.dir/a", "u /home/u/arc /home/u/My.Dir/a.txt",
+      {"/home/u/My.Dir/a.txt", 32, "/home/u/My.Dir/a", "u /home/u/arc /home/u/My.Dir/a.txt",
        "/home/u/My.Dir/a.txt を /home/u/arc.lzh に圧縮しました。"},
-      {"/home/u/Data", 16, "/home/u/data", "u -r2x1 /home/u/arc /home/u/Data/*.*",
+      {"/home/u/Data", 16, "/home/u/Data", "u -r2x1 /home/u/arc /home/u/Data/*.*",
        "/home/u/Data/*.* を /home/u/arc.lzh に圧縮しました。"},
       // A folder with further attribute bits is still a folder.
-      {"/home/u/Ro", 17, "/home/u/ro", "u -r2x1 /home/u/arc /home/u/Ro/*.*",
+      {"/home/u/Ro", 17, "/home/u/Ro", "u -r2x1 /home/u/arc /home/u/Ro/*.*",
        "/home/u/Ro/*.* を /home/u/arc.lzh に圧縮しました。"},
       {"/home/u/.bashrc", 32, "/home/u/.bashrc", "u /home/u/arc /home/u/.bashrc",
        "/home/u/.bashrc を /home/u/arc.lzh に圧縮しました。"},
       // Several paths: the query fails, the whole text is handed on.
-      {"/home/u/A.txt /home/u/B.txt", std::nullopt, "/home/u/a.txt /home/u/b",
+      {"/home/u/A.txt /home/u/B.txt", std::nullopt, "/home/u/A.txt /home/u/B",
        "u /home/u/arc /home/u/A.txt /home/u/B.txt",
        "/home/u/A.txt /home/u/B.txt を /home/u/arc.lzh に圧縮しました。"},
-      {"C:\\Work\\Report.txt", std::nullopt, "c:\\work\\report", "u /home/u/arc C:\\Work\\Report.txt",
+      {"C:\\Work\\Report.txt", std::nullopt, "C:\\Work\\Report", "u /home/u/arc C:\\Work\\Report.txt",
        "C:\\Work\\Report.txt を /home/u/arc.lzh に圧縮しました。"},
   };
   for (const Case& c : cases) {
@@ -120,7 +120,7 @@ TEST_F(ShellModeTest, NoPacksTheArchiveFile) {
   attributes.values["/dl/A.LZH"] = 32;
   inputs.answers = {"/dl/again"};
   EXPECT_EQ(run("/dl/A.LZH"), 0);
-  EXPECT_EQ(inputs.calls[0].defaultText, QStringLiteral("/dl/a"));
+  EXPECT_EQ(inputs.calls[0].defaultText, QStringLiteral("/dl/A"));
   EXPECT_EQ(commands(), QStringList{"u /dl/again /dl/A.LZH"});
 }
 
@@ -162,7 +162,7 @@ TEST_F(ShellModeTest, AnEmptyAnswerAsksWhetherToQuit) {
   boxes.answers = {core::AnswerCancel, core::AnswerCancel};
   EXPECT_EQ(run("/a/Report.txt"), 0);
   ASSERT_EQ(inputs.calls.size(), 3u);
-  for (const auto& call : inputs.calls) EXPECT_EQ(call.defaultText, QStringLiteral("/a/report"));
+  for (const auto& call : inputs.calls) EXPECT_EQ(call.defaultText, QStringLiteral("/a/Report"));
   EXPECT_EQ(boxes.calls[0].text, QStringLiteral("終了していいですか？"));
   EXPECT_EQ(boxes.calls[0].title, QStringLiteral("終了確認"));
   EXPECT_EQ(boxes.calls[0].buttons, core::Buttons::OkCancel);

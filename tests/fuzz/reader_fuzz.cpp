@@ -1,12 +1,7 @@
 // libFuzzer target: any bytes as an archive. Lists every member and extracts
 // each into a sink that drops the data; lha::Error is the one expected
 // outcome of bad input, anything else (a crash, a sanitizer report, another
-// exception, a hang) is a finding.
-//
-//   cmake -S . -B build-fuzz -G Ninja -DPEXRA_BUILD_FUZZ=ON -DPEXRA_BUILD_PROGRAM=OFF -DPEXRA_SANITIZE=ON \
-//         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-//   cmake --build build-fuzz --target reader_fuzz
-//   build-fuzz/bin/reader_fuzz -max_len=65536 -timeout=10 SEEDS   (e.g. copies of the corpus archives)
+// exception, a hang) is a finding. Building and running: README.md here.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -15,6 +10,8 @@
 
 #include "archive/archive_reader.h"
 #include "base/error.h"
+
+constexpr uint64_t kMaxDecodedBytes = 64 << 20;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The reader opens a path: hand it the bytes through an anonymous file.
@@ -25,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lha::ArchiveReader reader(path);
     lha::Member m;
     while (reader.next(m)) {
+      // Decoding a member that claims gigabytes takes long without being wrong.
+      if (m.originalSize > kMaxDecodedBytes) continue;
       lha::NullSink sink;
       try {
         reader.extract(sink);

@@ -13,7 +13,7 @@
 #include "core/version.h"
 #include "pexra/fakes.h"
 #include "platform/cp932.h"
-#include "platform/help_file_reader.h"
+#include "platform/help_file.h"
 #include "platform/qt_keystroke.h"
 #include "ui/forms.h"
 #include "ui/frmhelp.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "pexra/fake_services.h"
-#include "platform/file_attributes.h"
+#include "platform/stat_attribute_query.h"
 #include "platform/unlha_binding.h"
 #include "ui/frmpexra.h"
 #include "ui/frmview.h"
@@ -22,7 +22,7 @@ class ShellModeLibraryTest : public ::testing::Test {
   FakeServices fakes;
   FakeMessageBox& boxes = fakes.boxes;
   FakeInputBox& inputs = fakes.inputs;
-  platform::FileAttributes attributes;
+  platform::StatAttributeQuery attributes;
   platform::UnlhaBinding archiver{{QStringLiteral(PEXRA_BIN_DIR "/libunlha32.so")},
                                   [](const QString& message) { FAIL() << message.toStdString(); }};
   ui::Forms forms{{boxes, inputs, fakes.openDialog, fakes.keys, attributes, fakes.helpFiles,
@@ -41,13 +41,14 @@ TEST_F(ShellModeLibraryTest, PacksAFolderUnpacksItAndListsIt) {
   writeFile(scratch / "My Data/Report.TXT", "report body\n");
   writeFile(scratch / "My Data/Sub Dir/メモ.txt", "日本語のメモ\n");
 
-  // A folder: packed with its tree under the proposed, lower-cased name.
-  inputs.answers = {path("my data")};
+  // A folder: packed with its tree under the proposed name, in its case.
+  inputs.answers = {path("My Data")};
   ASSERT_EQ(start(path("My Data")), 0);
   ASSERT_EQ(boxes.calls.size(), 1u) << boxes.calls[0].text.toStdString();
   // The archive name does not exist yet, so it is created as typed.
-  ASSERT_TRUE(fs::exists(scratch / "my data.lzh"));
-  const QString archive = path("my data.lzh");
+  ASSERT_TRUE(fs::exists(scratch / "My Data.lzh"));
+  EXPECT_EQ(inputs.calls.at(0).defaultText, path("My Data"));
+  const QString archive = path("My Data.lzh");
 
   // The archive: はい unpacks it into a new folder.
   boxes.calls.clear();

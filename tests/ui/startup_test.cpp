@@ -10,6 +10,7 @@
 
 #include "pexra/fake_services.h"
 #include "pexra/modal_driver.h"
+#include "platform/qt_input_box.h"
 #include "platform/qt_message_box.h"
 #include "ui/frmpexra.h"
 #include "ui/frmver.h"
@@ -69,7 +70,7 @@ TEST_F(StartupTest, AFileIsPackedAfterTheNameBoxAndTheResultIsReported) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].title, QStringLiteral("圧縮先"));
   EXPECT_EQ(seen[0].text, QStringLiteral("圧縮先のファイル名を入力して下さい。拡張子は不要です。"));
-  EXPECT_EQ(seen[0].inputText, QStringLiteral("/home/u/report"));
+  EXPECT_EQ(seen[0].inputText, QStringLiteral("/home/u/Report"));
   EXPECT_THAT(seen[0].buttons, ::testing::UnorderedElementsAre("OK", "キャンセル"));
   EXPECT_EQ(seen[1].title, QStringLiteral("pexra"));
   EXPECT_EQ(seen[1].text, QStringLiteral("/home/u/Report.txt を /home/u/report.lzh に圧縮しました。"));
@@ -122,7 +123,7 @@ TEST_F(StartupTest, ACancelledNameBoxAsksWhetherToQuit) {
   EXPECT_EQ(seen[1].text, QStringLiteral("終了していいですか？"));
   EXPECT_THAT(seen[1].buttons, ::testing::UnorderedElementsAre("OK", "キャンセル"));
   EXPECT_EQ(seen[1].icon, QMessageBox::Information);
-  EXPECT_EQ(seen[2].inputText, QStringLiteral("/home/u/report")) << "the same proposal comes back";
+  EXPECT_EQ(seen[2].inputText, QStringLiteral("/home/u/Report")) << "the same proposal comes back";
   EXPECT_TRUE(archiver.calls.empty());
 }
 

@@ -1,13 +1,15 @@
-// The unlha tool: its arguments become the command text (quoted where they
-// hold blanks), its output is the report, its exit status the result; and
+// The unlha tool: each argument becomes one name of the command text, its
+// output is the report (whole, however long), its exit status the result; and
 // the archives it writes come out right in the independent LHA tools.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "unlha/oracles.h"
+#include "unlha/raw_archive.h"
 #include "unlha/scratch_dir.h"
 
 namespace {
@@ -46,15 +48,50 @@ TEST(UnlhaTool, ArgumentsWithBlanksAndExitStatus) {
   EXPECT_NE(usage.err.find("unlha"), std::string::npos);
 }
 
-TEST(UnlhaTool, LongListingsAreNotCut) {
+TEST(UnlhaTool, ListingsLargerThanTheFirstBufferComeWhole) {
+  // 100,000 members list to some 8 MB, twice the tool's first buffer.
+  constexpr int kMembers = 100000;
+  std::vector<testsupport::RawMember> members;
+  members.reserve(kMembers);
+  for (int i = 0; i < kMembers; ++i)
+    members.push_back(testsupport::rawFile("member " + std::to_string(1000000 + i) + " of a long listing.txt", ""));
   testsupport::ScratchDir scratch;
-  fs::create_directories(scratch / "many");
-  for (int i = 0; i < 2000; ++i) writeFile(scratch / "many" / ("file number " + std::to_string(i) + ".txt"), "x");
-  ASSERT_EQ(runTool({kUnlha, "u", (scratch / "many").string(), (scratch / "many").string() + "/*.*"}).status, 0);
+  writeFile(scratch / "many.lzh", testsupport::rawLevel0Archive(members));
+
   const auto list = runTool({kUnlha, "l", (scratch / "many.lzh").string()});
   EXPECT_EQ(list.status, 0);
+  EXPECT_GT(list.out.size(), size_t{4} << 20);
   EXPECT_EQ(list.out.find("省略"), std::string::npos);
-  EXPECT_NE(list.out.find("合計 2000 個"), std::string::npos);
+  EXPECT_NE(list.out.find("member 1000000 of"), std::string::npos);
+  EXPECT_NE(list.out.find("member 1099999 of"), std::string::npos);
+  EXPECT_NE(list.out.find("合計 100000 個"), std::string::npos);
+}
+
+TEST(UnlhaTool, EachArgumentIsOneNameWhateverItHolds) {
+  testsupport::ScratchDir scratch;
+  const auto at = [&](const char* name) { return (scratch / name).string(); };
+  writeFile(scratch / "file1", "one");
+  writeFile(scratch / "file2", "two");
+  writeFile(scratch / "z.txt", "zed");
+  writeFile(scratch / "say \"hi\".txt", "quoted");
+
+  // A missing name is an error that names it; nothing is written, not even
+  // under a name joined from several arguments.
+  const auto missing = runTool({kUnlha, "a", at("backup.lzh"), at("file1"), at("missing"), at("file2")});
+  EXPECT_EQ(missing.status, 3) << missing.out;
+  EXPECT_NE(missing.out.find(at("missing")), std::string::npos) << missing.out;
+  // A mistyped switch is a name like any other.
+  const auto mistyped = runTool({kUnlha, "a", "-r2", at("x1"), "--", at("a.lzh"), at("z.txt")});
+  EXPECT_EQ(mistyped.status, 3) << mistyped.out;
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 4);
+
+  // A double quote in a name passes through.
+  const auto pack = runTool({kUnlha, "a", at("q.lzh"), at("say \"hi\".txt"), at("file1")});
+  ASSERT_EQ(pack.status, 0) << pack.out;
+  const auto list = runTool({kUnlha, "l", at("q.lzh"), "say \"hi\".txt"});
+  EXPECT_EQ(list.status, 0) << list.out;
+  EXPECT_NE(list.out.find(" say \"hi\".txt\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("合計 1 個"), std::string::npos) << list.out;
 }
 
 class Oracles : public ::testing::TestWithParam<const char*> {};

@@ -84,6 +84,13 @@ TEST(CommandParse, QuotesMakeOneWordAndBlanksAreKeptInRuns) {
   ASSERT_EQ(pieces.words.size(), 1u);
   EXPECT_EQ(pieces.words[0].text, "my docs/a b");
 
+  // Inside quotes, a doubled quote is one quote of the name.
+  const ParsedCommand escaped = unlha::parseCommand("l \"say \"\"hi\"\".lzh\" \"\"\"\" \"a\"\"\"");
+  ASSERT_EQ(escaped.words.size(), 3u);
+  EXPECT_EQ(escaped.words[0].text, "say \"hi\".lzh");
+  EXPECT_EQ(escaped.words[1].text, "\"");
+  EXPECT_EQ(escaped.words[2].text, "a\"");
+
   const ParsedCommand dash = unlha::parseCommand("l -- -odd.lzh");
   ASSERT_EQ(dash.words.size(), 1u);
   EXPECT_EQ(dash.words[0].text, "-odd.lzh");
@@ -92,7 +99,7 @@ TEST(CommandParse, QuotesMakeOneWordAndBlanksAreKeptInRuns) {
 TEST(CommandParse, LongestExistingRunOfWordsIsOneName) {
   const std::set<std::string> existing = {"/home/u/my docs/a.lzh", "/home/u/my", "/home/u/my docs",
                                           "/home/u/a b c"};
-  const auto names = [&](const std::string& name) { return existing.count(name) > 0; };
+  const unlha::NameTest names{[&](const std::string& name) { return existing.count(name) > 0; }, {}};
 
   const ParsedCommand e = unlha::parseCommand("e -x1 /home/u/my docs/a.lzh /home/u/my out/ *.*");
   EXPECT_EQ(unlha::longestRun(e, 0, e.words.size(), names), 2u);
@@ -104,6 +111,20 @@ TEST(CommandParse, LongestExistingRunOfWordsIsOneName) {
   // A quoted word stands alone even where a longer run would exist.
   const ParsedCommand q = unlha::parseCommand("l \"/home/u/my\" docs/a.lzh");
   EXPECT_EQ(unlha::longestRun(q, 0, q.words.size(), names), 1u);
+}
+
+TEST(CommandParse, RunsStopGrowingWhereNoNameContinuesThem) {
+  // "a b c d" exists, but nothing starts with "a b " here: the run ends at "a".
+  std::vector<std::string> asked;
+  const unlha::NameTest test{[&](const std::string& name) {
+                               asked.push_back(name);
+                               return name == "a b c d" || name == "a b";
+                             },
+                             [](const std::string& text) { return text == "a"; }};
+  const ParsedCommand command = unlha::parseCommand("u x a b c d e");
+  EXPECT_EQ(unlha::splitNames(command, 1, command.words.size(), test),
+            (std::vector<std::string>{"a b", "c", "d", "e"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"a b"}));  // one test per name grown, none for single words
 }
 
 TEST(CommandParse, ExtensionRule) {

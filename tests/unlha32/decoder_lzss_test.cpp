@@ -11,7 +11,7 @@
 #include "codec/decoder.h"
 #include "format/crc16.h"
 #include "format/header.h"
-#include "unlha/oracle.h"
+#include "unlha/process.h"
 #include "unlha/scratch_dir.h"
 
 namespace {
@@ -104,8 +104,8 @@ TEST(LzsDecoder, LhasaReadsTheSameStreamTheSameWay) {
 
   const auto out = dir / "out";
   std::filesystem::create_directory(out);
-  const auto r = testsupport::runCommand({"lha", "xq", (dir / "t.lzs").string()}, out);
-  EXPECT_EQ(r.status, 0) << r.output;
+  const auto r = testsupport::runTool({"lha", "xq", (dir / "t.lzs").string()}, out);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(testsupport::readFile(out / "text.txt") == data);
 
   lha::ArchiveReader reader((dir / "t.lzs").string());

@@ -1,10 +1,10 @@
 // The command texts the program sends, run for real through the library's C
 // entry point: the simple examples, then the main window's and shell mode's
-// flows with folders and names that hold blanks and capitals, reached through
-// lower-cased paths. Checked by what lands on disk and what the listing says.
+// flows with folders and names that hold blanks and capitals, passed with
+// their case as the user typed or picked them. Checked by what lands on disk
+// and what the listing says.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -23,17 +23,10 @@ using testsupport::writeFile;
 constexpr int32_t kPackBuffer = 120;
 constexpr int32_t kViewBuffer = 10000;
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 class ProgramFlows : public ::testing::Test {
  protected:
-  // The scratch folder's own name is kept as it is; everything below it is
-  // written the way the program hands it on.
   std::string root() const { return scratch_.path().string(); }
-  std::string lowered(const std::string& below) const { return root() + "/" + lower(below); }
+  std::string at(const std::string& below) const { return root() + "/" + below; }
 
   void expectSuccess(const testsupport::UnlhaCall& call) {
     EXPECT_EQ(call.result, 0) << call.output;
@@ -74,27 +67,61 @@ TEST_F(ProgramFlows, MainWindowWithBlanksAndCapitals) {
   writeFile(scratch_ / "X/My Docs/Memo.TXT", "memo text\n");
 
   // 圧縮: input X/My Docs/Memo.TXT, output X/My Docs/ gives the archive
-  // name x/my docs/memo.lzh, lower-cased like the input.
-  expectSuccess(callUnlha("u " + lowered("X/My Docs/memo.lzh") + " " + lowered("X/My Docs/Memo.TXT"), kPackBuffer));
-  // The new archive lies in the folder found on disk, under the name given.
-  ASSERT_TRUE(fs::exists(scratch_ / "X/My Docs/memo.lzh"));
-  EXPECT_FALSE(fs::exists(scratch_ / "x"));
+  // name X/My Docs/Memo.lzh.
+  expectSuccess(callUnlha("u " + at("X/My Docs/Memo.lzh") + " " + at("X/My Docs/Memo.TXT"), kPackBuffer));
+  ASSERT_TRUE(fs::exists(scratch_ / "X/My Docs/Memo.lzh"));
+  EXPECT_FALSE(fs::exists(scratch_ / "X/My Docs/memo.lzh"));
 
-  // 閲覧: the member keeps the name found on disk.
-  const auto view = callUnlha("l " + lowered("X/My Docs/memo.lzh"), kViewBuffer);
+  const auto view = callUnlha("l " + at("X/My Docs/Memo.lzh"), kViewBuffer);
   expectSuccess(view);
   EXPECT_NE(view.output.find(" Memo.TXT\n"), std::string::npos) << view.output;
 
-  // 解凍: the output field X/My Out becomes x/my out/.
-  expectSuccess(callUnlha("e -x1 " + lowered("X/My Docs/memo.lzh") + " " + lowered("X/My Out/") + " *.*", kPackBuffer));
-  EXPECT_EQ(readFile(scratch_ / "X/my out/Memo.TXT"), "memo text\n");
+  // 解凍: the output field X/My Out becomes X/My Out/.
+  expectSuccess(callUnlha("e -x1 " + at("X/My Docs/Memo.lzh") + " " + at("X/My Out/") + " *.*", kPackBuffer));
+  EXPECT_EQ(readFile(scratch_ / "X/My Out/Memo.TXT"), "memo text\n");
 
   // A second compress with the derived name in the output field updates it.
   writeFile(scratch_ / "X/My Docs/Memo.TXT", "changed\n");
   fs::last_write_time(scratch_ / "X/My Docs/Memo.TXT", fs::file_time_type::clock::now() + std::chrono::hours(1));
-  expectSuccess(callUnlha("u " + lowered("X/My Docs/memo.lzh") + " " + lowered("X/My Docs/Memo.TXT"), kPackBuffer));
-  expectSuccess(callUnlha("e -x1 " + lowered("X/My Docs/memo.lzh") + " " + lowered("X/Second/") + " *.*", kPackBuffer));
-  EXPECT_EQ(readFile(scratch_ / "X/second/Memo.TXT"), "changed\n");
+  expectSuccess(callUnlha("u " + at("X/My Docs/Memo.lzh") + " " + at("X/My Docs/Memo.TXT"), kPackBuffer));
+  expectSuccess(callUnlha("e -x1 " + at("X/My Docs/Memo.lzh") + " " + at("X/Second/") + " *.*", kPackBuffer));
+  EXPECT_EQ(readFile(scratch_ / "X/Second/Memo.TXT"), "changed\n");
+}
+
+TEST_F(ProgramFlows, NamesThatDifferOnlyInCaseAreTwoFiles) {
+  fs::create_directories(scratch_ / "Docs/Tree/Sub");
+  fs::create_directories(scratch_ / "Docs/Tree/sub");
+  writeFile(scratch_ / "Docs/Tree/Sub/a.txt", "upper folder");
+  writeFile(scratch_ / "Docs/Tree/sub/a.txt", "lower folder");
+  writeFile(scratch_ / "Docs/Tree/xt_CONNMARK.h", "target");
+  writeFile(scratch_ / "Docs/Tree/xt_connmark.h", "match");
+
+  // Two archives side by side whose names differ only in case.
+  expectSuccess(callUnlha("u -r2x1 " + at("Docs/Report.LZH") + " " + at("Docs/Tree/*.*"), kPackBuffer));
+  expectSuccess(callUnlha("u " + at("Docs/report.lzh") + " " + at("Docs/Tree/xt_connmark.h"), kPackBuffer));
+
+  const auto upper = callUnlha("l " + at("Docs/Report.LZH"), kViewBuffer);
+  expectSuccess(upper);
+  for (const char* name : {" Sub/a.txt\n", " sub/a.txt\n", " xt_CONNMARK.h\n", " xt_connmark.h\n"})
+    EXPECT_NE(upper.output.find(name), std::string::npos) << name << "\n" << upper.output;
+  const auto lower = callUnlha("l " + at("Docs/report.lzh"), kViewBuffer);
+  expectSuccess(lower);
+  EXPECT_NE(lower.output.find("合計 1 個"), std::string::npos) << lower.output;
+
+  // Every twin comes back as its own file. A target folder given in another
+  // case than one on disk is a new folder.
+  fs::create_directories(scratch_ / "Out");
+  expectSuccess(callUnlha("e -x1 " + at("Docs/Report.LZH") + " " + at("out/") + " *.*", kPackBuffer));
+  EXPECT_EQ(readFile(scratch_ / "out/Sub/a.txt"), "upper folder");
+  EXPECT_EQ(readFile(scratch_ / "out/sub/a.txt"), "lower folder");
+  EXPECT_EQ(readFile(scratch_ / "out/xt_CONNMARK.h"), "target");
+  EXPECT_EQ(readFile(scratch_ / "out/xt_connmark.h"), "match");
+  EXPECT_TRUE(fs::is_empty(scratch_ / "Out"));
+
+  // Member names given in a command still match ignoring case.
+  const auto chosen = callUnlha("l " + at("Docs/Report.LZH") + " XT_CONNMARK.H", kViewBuffer);
+  EXPECT_EQ(chosen.result, 0) << chosen.output;
+  EXPECT_NE(chosen.output.find("合計 2 個"), std::string::npos) << chosen.output;
 }
 
 TEST_F(ProgramFlows, ShellModeFolderFileExtractAndView) {
@@ -105,10 +132,10 @@ TEST_F(ProgramFlows, ShellModeFolderFileExtractAndView) {
   writeFile(folder / "Sub Dir/Notes.TXT", "notes\n");
   const std::string dropped = folder.string();  // shell mode hands the path on unchanged
 
-  // A dropped folder: the answer defaults to the path up to its first ".",
-  // lower-cased; the file list is the folder followed by "/*.*".
-  expectSuccess(callUnlha("u -r2x1 " + lowered("X/My Docs/Data Folder") + " " + dropped + "/*.*", kPackBuffer));
-  const fs::path archive = scratch_ / "X/My Docs/data folder.lzh";
+  // A dropped folder: the answer defaults to the path without its
+  // extension; the file list is the folder followed by "/*.*".
+  expectSuccess(callUnlha("u -r2x1 " + at("X/My Docs/Data Folder") + " " + dropped + "/*.*", kPackBuffer));
+  const fs::path archive = scratch_ / "X/My Docs/Data Folder.lzh";
   ASSERT_TRUE(fs::exists(archive));
 
   // View of the dropped archive.
@@ -123,10 +150,10 @@ TEST_F(ProgramFlows, ShellModeFolderFileExtractAndView) {
   EXPECT_EQ(readFile(scratch_ / "X/Restored Here/Sub Dir/Notes.TXT"), "notes\n");
   EXPECT_TRUE(fs::is_directory(scratch_ / "X/Restored Here/Empty One"));
 
-  // A dropped file: the default answer cuts the path at its first ".".
+  // A dropped file: the default answer drops its extension.
   const std::string file = (folder / "Report 2024.txt").string();
-  expectSuccess(callUnlha("u " + lowered("X/My Docs/Data Folder/Report 2024") + " " + file, kPackBuffer));
-  const fs::path single = folder / "report 2024.lzh";
+  expectSuccess(callUnlha("u " + at("X/My Docs/Data Folder/Report 2024") + " " + file, kPackBuffer));
+  const fs::path single = folder / "Report 2024.lzh";
   ASSERT_TRUE(fs::exists(single));
 
   // Extraction into the archive's own folder, the default answer: the file
@@ -147,11 +174,11 @@ TEST_F(ProgramFlows, FailuresAreToldInTheFirstLineWithinTheSmallBuffer) {
     const char* says;
   };
   const Case cases[] = {
-      {"u " + lowered("Docs/arc") + " " + lowered("Docs/missing.txt"), 3, "見つかりません"},
-      {"e -x1 " + lowered("Docs/none.lzh") + " " + lowered("out/") + " *.*", 2, "書庫が見つかりません"},
-      {"l " + lowered("Docs/none.lzh"), 2, "書庫が見つかりません"},
-      {"z " + lowered("Docs/a.txt"), 1, "コマンドが正しくありません"},
-      {"l " + lowered("Docs/a.txt"), 8, "書庫"},
+      {"u " + at("Docs/arc") + " " + at("Docs/missing.txt"), 3, "見つかりません"},
+      {"e -x1 " + at("Docs/none.lzh") + " " + at("out/") + " *.*", 2, "書庫が見つかりません"},
+      {"l " + at("Docs/none.lzh"), 2, "書庫が見つかりません"},
+      {"z " + at("Docs/a.txt"), 1, "コマンドが正しくありません"},
+      {"l " + at("Docs/a.txt"), 8, "書庫"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

@@ -1,7 +1,7 @@
 // What e and x write: flat or with paths, CRC checked before a file takes its
 // name, permissions (without set-id bits) and times restored, read-only
-// folders filled before they close, newer files kept, member patterns, and
-// existing folders matched ignoring case.
+// folders filled before they close, newer files kept, member patterns, names
+// used exactly as stored.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::callUnlha;
 using testsupport::rawFile;
+using testsupport::rawLink;
+using testsupport::RawMember;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -140,12 +142,11 @@ TEST_F(Extracting, NewerFileOnDiskIsKeptAndNamed) {
   EXPECT_EQ(readFile(scratch_ / "out/Sub/Inner/c.dat"), "ccc");
 }
 
-TEST_F(Extracting, ExistingFoldersAreMatchedIgnoringCase) {
+TEST_F(Extracting, FoldersOnDiskInAnotherCaseAreOtherFolders) {
   fs::create_directories(scratch_ / "Out/SUB");
-  const auto call = callUnlha("e -x1 " + archive_ + " " + path("out/") + " *.*");
+  const auto call = callUnlha("e -x1 " + archive_ + " " + path("Out/") + " *.*");
   ASSERT_EQ(call.result, 0) << call.output;
-  EXPECT_FALSE(fs::exists(scratch_ / "out"));
-  EXPECT_EQ(treeOf(path("Out")), (std::set<std::string>{"a.txt", "SUB/", "SUB/b.TXT", "SUB/Inner/", "SUB/Inner/c.dat"}));
+  EXPECT_EQ(treeOf(path("Out")), (std::set<std::string>{"a.txt", "SUB/", "Sub/", "Sub/b.TXT", "Sub/Inner/", "Sub/Inner/c.dat"}));
 }
 
 TEST_F(Extracting, UnknownMethodIsSkippedAndTheRestExtracted) {
@@ -186,6 +187,81 @@ TEST_F(Extracting, ManyFilesSharedBetweenThreadsComeOutWholeAndInOrder) {
     const fs::path file = scratch_ / (i % 2 ? "back/Deep" : "back") / ("f" + std::to_string(i) + ".txt");
     EXPECT_EQ(readFile(file), i == 5 || i == 30 ? "mine" : contents[static_cast<size_t>(i)]) << i;
   }
+}
+
+// One extraction that would write a file twice: the later member wins, each
+// member lost that way is named, and the call says so with its own result.
+TEST_F(Extracting, TheLaterMemberOfOneNameWinsAndTheLossIsTold) {
+  constexpr int32_t kOverwritten = 14;
+  const struct {
+    const char* what;
+    std::vector<RawMember> members;
+    const char* verb;
+    std::set<std::string> tree;
+    const char* name;        // the file written twice
+    const char* content;     // what it holds at the end; "" for a link
+    const char* linkTarget;  // or where it leads
+  } cases[] = {
+      {"two members of one name", {rawFile("a.txt", "first"), rawFile("a.txt", "second")}, "x",
+       {"a.txt"}, "a.txt", "second", ""},
+      {"flat e of one base name", {rawFile("c/x/f", "from x"), rawFile("c/y/f", "from y")}, "e",
+       {"f"}, "f", "from y", ""},
+      {"a link, then a file", {rawLink("foo.txt", "bar.txt"), rawFile("foo.txt", "the file")}, "x",
+       {"foo.txt"}, "foo.txt", "the file", ""},
+      {"a file, then a link", {rawFile("foo.txt", "the file"), rawLink("foo.txt", "bar.txt")}, "x",
+       {"foo.txt"}, "foo.txt", "", "bar.txt"},
+      {"two links", {rawLink("l", "one"), rawLink("l", "two")}, "x", {"l"}, "l", "", "two"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "twice" + std::to_string(n++);
+    writeFile(scratch_ / (name + ".lzh"), testsupport::rawLevel2Archive(c.members));
+    const auto call = callUnlha(std::string(c.verb) + " " + path(name + ".lzh") + " " + path(name + "/"), 1 << 16);
+    EXPECT_EQ(call.result, kOverwritten) << call.output;
+    EXPECT_NE(testsupport::firstLine(call.output).find(c.name), std::string::npos) << call.output;
+    EXPECT_NE(call.output.find("上書き"), std::string::npos) << call.output;
+    EXPECT_EQ(treeOf(path(name)), c.tree);
+    const fs::path written = scratch_ / name / c.name;
+    if (*c.linkTarget) {
+      ASSERT_TRUE(fs::is_symlink(written));
+      EXPECT_EQ(fs::read_symlink(written), c.linkTarget);
+    } else {
+      ASSERT_FALSE(fs::is_symlink(written));
+      EXPECT_EQ(readFile(written), c.content);
+    }
+  }
+
+  // Names that differ only in case are two files: nothing is lost.
+  writeFile(scratch_ / "twins.lzh", testsupport::rawLevel2Archive({rawFile("A.txt", "upper"), rawFile("a.txt", "lower")}));
+  const auto twins = callUnlha("x " + path("twins.lzh") + " " + path("twins/"));
+  EXPECT_EQ(twins.result, 0) << twins.output;
+  EXPECT_EQ(readFile(scratch_ / "twins/A.txt"), "upper");
+  EXPECT_EQ(readFile(scratch_ / "twins/a.txt"), "lower");
+}
+
+TEST_F(Extracting, TheArchiveBeingReadIsNeverReplaced) {
+  // A member named like the archive, dated in the future, extracted into the
+  // archive's own folder (shell mode's default).
+  fs::create_directories(scratch_ / "dl");
+  RawMember self = rawFile("self.lzh", "not the archive");
+  self.mtime = 4000000000u;
+  RawMember other = rawFile("SELF.LZH", "another file");
+  const std::string archive = testsupport::rawLevel2Archive({self, other, rawLink("self.lzh", "x")});
+  writeFile(scratch_ / "dl/self.lzh", archive);
+  fs::create_hard_link(scratch_ / "dl/self.lzh", scratch_ / "dl/alias.lzh");
+
+  const auto call = callUnlha("e -x1 " + path("dl/self.lzh") + " " + path("dl/") + " *.*", 120);
+  EXPECT_EQ(call.result, 10) << call.output;
+  EXPECT_NE(testsupport::firstLine(call.output).find("self.lzh"), std::string::npos) << call.output;
+  EXPECT_EQ(readFile(scratch_ / "dl/self.lzh"), archive);
+  EXPECT_EQ(readFile(scratch_ / "dl/SELF.LZH"), "another file");
+
+  // The same file under another name is just as much the archive.
+  fs::remove(scratch_ / "dl/SELF.LZH");
+  const auto through = callUnlha("e " + path("dl/alias.lzh") + " " + path("dl/"), 120);
+  EXPECT_EQ(through.result, 10) << through.output;
+  EXPECT_EQ(readFile(scratch_ / "dl/alias.lzh"), archive);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-// Paths resolved as a file system that ignores letter case would, and the
-// case folding and wildcards that go with it.
+// Paths taken exactly as written; the case folding and wildcards with which
+// patterns and member names still match ignoring case.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "base/case_fold.h"
-#include "base/error.h"
 #include "command/pattern.h"
+#include "fs/folder_listing.h"
 #include "fs/resolve.h"
 #include "unlha/scratch_dir.h"
 
@@ -47,48 +47,42 @@ TEST(Pattern, WildcardsIgnoringCase) {
   EXPECT_FALSE(unlha::hasWildcard("dir/a.txt"));
 }
 
-TEST(Resolve, LowerCasedPathFindsTheEntriesOnDisk) {
+TEST(Resolve, NamesAreTakenExactlyCaseAndAll) {
   ScratchDir dir;
   fs::create_directories(dir / "X/My Docs");
   writeFile(dir / "X/My Docs/Memo.TXT", "memo");
+  writeFile(dir / "X/My Docs/memo.txt", "other");
   const std::string root = dir.path().string();
 
-  const unlha::ResolvedPath file = unlha::resolvePath(root + "/x/my docs/memo.txt");
-  EXPECT_TRUE(file.exists);
-  EXPECT_EQ(file.path, root + "/X/My Docs/Memo.TXT");
-
-  // A name that does not exist yet is kept as given inside the resolved folder.
-  const unlha::ResolvedPath fresh = unlha::resolvePath(root + "/x/my docs/memo.lzh");
-  EXPECT_FALSE(fresh.exists);
-  EXPECT_EQ(fresh.path, root + "/X/My Docs/memo.lzh");
-
-  const unlha::ResolvedPath deeper = unlha::resolvePath(root + "/x/New/sub/");
-  EXPECT_FALSE(deeper.exists);
-  EXPECT_EQ(deeper.path, root + "/X/New/sub/");
-
-  const unlha::ResolvedPath folder = unlha::resolvePath(root + "/x/my docs/");
-  EXPECT_TRUE(folder.exists);
-  EXPECT_EQ(folder.path, root + "/X/My Docs/");
+  EXPECT_TRUE(unlha::pathExists(root + "/X/My Docs/Memo.TXT"));
+  EXPECT_TRUE(unlha::pathExists(root + "/X/My Docs/memo.txt"));
+  EXPECT_FALSE(unlha::pathExists(root + "/x/my docs/memo.txt"));
+  EXPECT_FALSE(unlha::pathExists(root + "/X/My Docs/MEMO.TXT"));
+  EXPECT_TRUE(unlha::pathExists(root + "/X/My Docs/"));
+  EXPECT_FALSE(unlha::pathExists(root + "/X/My Docs/Memo.TXT/"));  // a final "/" asks for a folder
+  EXPECT_FALSE(unlha::pathExists(""));
 }
 
-TEST(Resolve, ExactNameWinsAndSeveralCandidatesAreNamed) {
+TEST(FolderListings, LongerRunsAreTriedOnlyWhereAnEntryStartsWithTheText) {
   ScratchDir dir;
-  writeFile(dir / "Memo.txt", "1");
-  writeFile(dir / "MEMO.txt", "2");
+  fs::create_directories(dir / "my docs");
+  writeFile(dir / "my docs/a b.txt", "x");
+  writeFile(dir / "Report.LZH", "x");
   const std::string root = dir.path().string();
 
-  EXPECT_EQ(unlha::resolvePath(root + "/MEMO.txt").path, root + "/MEMO.txt");
+  unlha::FolderListings listings;
+  EXPECT_TRUE(listings.someEntryStartsWith(root + "/my "));
+  EXPECT_TRUE(listings.someEntryStartsWith(root + "/my docs/a "));
+  EXPECT_TRUE(listings.someEntryStartsWith(root + "/my docs/"));
+  EXPECT_TRUE(listings.someEntryStartsWith(root + "/Rep"));
+  EXPECT_FALSE(listings.someEntryStartsWith(root + "/rep"));  // case counts
+  EXPECT_FALSE(listings.someEntryStartsWith(root + "/my docs/a b.txt "));
+  EXPECT_FALSE(listings.someEntryStartsWith(root + "/missing/x "));
 
-  const unlha::ResolvedPath both = unlha::resolvePath(root + "/memo.txt");
-  EXPECT_FALSE(both.exists);
-  EXPECT_EQ(both.ambiguousNames, (std::vector<std::string>{"MEMO.txt", "Memo.txt"}));
-  try {
-    unlha::resolvePathOrThrow(root + "/memo.txt");
-    ADD_FAILURE() << "no error";
-  } catch (const lha::Error& e) {
-    EXPECT_EQ(e.kind(), lha::ErrorKind::AmbiguousName);
-    EXPECT_EQ(e.names(), (std::vector<std::string>{"MEMO.txt", "Memo.txt"}));
-  }
+  // Each folder is read once per listing: a file added later is not seen.
+  writeFile(dir / "my docs/zeta", "x");
+  EXPECT_FALSE(listings.someEntryStartsWith(root + "/my docs/zet"));
+  EXPECT_TRUE(unlha::FolderListings().someEntryStartsWith(root + "/my docs/zet"));
 }
 
 TEST(Resolve, RelativePathsAndFolderParts) {
@@ -98,14 +92,6 @@ TEST(Resolve, RelativePathsAndFolderParts) {
   EXPECT_EQ(unlha::lastComponent("a/b/"), "");
   EXPECT_EQ(unlha::joinPath("/", "x"), "/x");
 
-  ScratchDir dir;
-  fs::create_directories(dir / "Sub");
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir.path());
-  const unlha::ResolvedPath relative = unlha::resolvePath("sub/./x.txt");
-  fs::current_path(previous);
-  EXPECT_EQ(relative.path, "Sub/./x.txt");
-  EXPECT_FALSE(relative.exists);
 }
 
 }  // namespace

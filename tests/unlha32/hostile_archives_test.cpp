@@ -119,7 +119,8 @@ TEST_F(HostileArchive, ALinkReplacedLaterCannotLeadAnEarlierOneOut) {
   deep.directory = true;
   const auto call = extract(testsupport::rawLevel2Archive(
       {sub, deep, rawLink("b", "sub/deep"), rawLink("a", "b/.."), rawLink("b", ".")}));
-  EXPECT_EQ(call.result, kUnsafe) << call.output;
+  EXPECT_EQ(call.result, 14) << call.output;  // the first "b" is overwritten by the second, told first
+  EXPECT_NE(call.output.find("展開先の外を指すリンクは作りません"), std::string::npos) << call.output;
   const fs::path target = scratch_ / "target";
   EXPECT_FALSE(fs::exists(fs::symlink_status(target / "a"))) << call.output;
   EXPECT_NE(call.output.find("a -> b/.."), std::string::npos) << call.output;

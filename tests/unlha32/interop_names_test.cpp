@@ -92,7 +92,9 @@ void expectOraclesRead(const std::vector<Entry>& entries, bool cp932Names) {
         lha::ArchiveReader reader(archive.string());
         lha::Member m;
         while (reader.next(m))
-          if (m.kind == lha::MemberKind::File) EXPECT_EQ(m.method, method) << m.path;
+          if (m.kind == lha::MemberKind::File) {
+            EXPECT_EQ(m.method, method) << m.path;
+          }
       }
       for (Oracle oracle : testsupport::kAllOracles) {
         if (!testsupport::haveOracle(oracle)) continue;
@@ -141,7 +143,9 @@ TEST(InteropNames, JapaneseNamesInCodePage932) {
 
 TEST(InteropNames, NamesCodePage932CannotHoldInUtf8) {
   for (const Entry& e : utf8Entries())
-    if (!e.folder) ASSERT_EQ(lha::nameFromUtf8(e.path), e.path) << "not stored in UTF-8: " << e.path;
+    if (!e.folder) {
+      ASSERT_EQ(lha::nameFromUtf8(e.path), e.path) << "not stored in UTF-8: " << e.path;
+    }
   expectOraclesRead(utf8Entries(), false);
 }
 

@@ -49,6 +49,15 @@ std::string packedData(const fs::path& archive, const std::string& path) {
   return "(missing)";
 }
 
+// Each member's bytes as they stand in the archive: header and packed data.
+std::vector<std::string> memberBytesOf(const fs::path& archive) {
+  const std::string whole = readFile(archive);
+  std::vector<std::string> bytes;
+  for (const lha::Member& m : membersOf(archive))
+    bytes.push_back(whole.substr(m.headerOffset, m.dataOffset + m.packedSize - m.headerOffset));
+  return bytes;
+}
+
 void makeNewer(const fs::path& file) {
   fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(2));
 }
@@ -75,7 +84,7 @@ TEST_F(Packing, MemberNamesForEachOperandAndSwitch) {
     std::set<std::string> names;
   } cases[] = {
       {"", "base/top.txt", {"top.txt"}},
-      {"-x1 ", "base/dir/in.txt", {"in.txt"}},
+      {"-x1 ", "base/Dir/in.txt", {"in.txt"}},
       {"", "base/Dir", {"Dir/", "Dir/in.txt", "Dir/Deep/", "Dir/Deep/deep.txt", "Dir/Deep/data.bin"}},
       {"", "base/*.*", {"top.txt"}},
       {"-x1 ", "base/*.*", {"top.txt"}},
@@ -84,7 +93,7 @@ TEST_F(Packing, MemberNamesForEachOperandAndSwitch) {
       {"-r2x1 ", "base/*.*",
        {"top.txt", "Dir/", "Dir/in.txt", "Dir/Deep/", "Dir/Deep/deep.txt", "Dir/Deep/data.bin", "Empty/"}},
       {"-r2x1 ", "base/*.txt", {"top.txt", "Dir/", "Dir/in.txt", "Dir/Deep/", "Dir/Deep/deep.txt", "Empty/"}},
-      {"-r1x1 ", "base/dir/deep/*.TXT", {"deep.txt"}},
+      {"-r1x1 ", "base/Dir/Deep/*.TXT", {"deep.txt"}},
       {"", "base/t?p.*", {"top.txt"}},
   };
   int n = 0;
@@ -188,16 +197,47 @@ TEST_F(Packing, MethodsHeaderLevelsAndStoredAttributes) {
   }
 }
 
-TEST_F(Packing, ArchiveNamesResolveIgnoringCaseAndKeepTheirExtension) {
+TEST_F(Packing, ArchiveAndFileNamesAreExactAndKeepTheirExtension) {
   ASSERT_EQ(callUnlha("u " + path("base/Arc") + " " + path("base/top.txt")).result, 0);
   ASSERT_TRUE(fs::exists(scratch_ / "base/Arc.lzh"));
-  // The lower-cased name finds the same archive and adds to it.
-  ASSERT_EQ(callUnlha("u " + path("base/arc") + " " + path("base/dir/in.txt")).result, 0);
-  EXPECT_FALSE(fs::exists(scratch_ / "base/arc.lzh"));
-  EXPECT_EQ(namesOf(scratch_ / "base/Arc.lzh"), (std::set<std::string>{"top.txt", "in.txt"}));
+  // The lower-cased name is another archive; the lower-cased folder is missing.
+  ASSERT_EQ(callUnlha("u " + path("base/arc") + " " + path("base/Dir/in.txt")).result, 0);
+  EXPECT_EQ(namesOf(scratch_ / "base/Arc.lzh"), (std::set<std::string>{"top.txt"}));
+  EXPECT_EQ(namesOf(scratch_ / "base/arc.lzh"), (std::set<std::string>{"in.txt"}));
+  EXPECT_EQ(callUnlha("u " + path("base/arc") + " " + path("base/dir/in.txt")).result, 3);
+  // Files whose names differ only in case are two members, and u keeps them apart.
+  writeFile(scratch_ / "base/Top.txt", "capital");
+  ASSERT_EQ(callUnlha("u " + path("base/Arc") + " " + path("base/Top.txt")).result, 0);
+  EXPECT_EQ(namesOf(scratch_ / "base/Arc.lzh"), (std::set<std::string>{"top.txt", "Top.txt"}));
   // A name with an extension keeps it.
   ASSERT_EQ(callUnlha("u " + path("base/bundle.dat") + " " + path("base/top.txt")).result, 0);
   EXPECT_TRUE(fs::exists(scratch_ / "base/bundle.dat"));
+}
+
+TEST_F(Packing, KeptMembersOfEveryLevelAndToolAreTheOldBytes) {
+  const fs::path corpus = PEXRA_CORPUS_DIR;
+  if (!fs::exists(corpus)) GTEST_SKIP() << "corpus not found at " << corpus;
+  const char* sources[] = {"lharc113/subdir.lzh",         "lha255e/subdir.lzh",       "explzh_723/h0_subdir.lzh",
+                           "explzh_723/h1_subdir.lzh",    "explzh_723/h2_subdir.lzh", "morphos_lha_2717/h1_subdir.lzh",
+                           "lha_unix114i/h2_symlink3.lzh", "larc333/subdir.lzs"};
+  writeFile(scratch_ / "added.txt", "a new member");
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    const fs::path archive = scratch_ / "copy.lzh";
+    fs::copy_file(corpus / source, archive, fs::copy_options::overwrite_existing);
+    const std::vector<std::string> before = memberBytesOf(archive);
+
+    const auto update = callUnlha("u " + archive.string() + " " + path("added.txt"));
+    ASSERT_EQ(update.result, 0) << update.output;
+    std::vector<std::string> after = memberBytesOf(archive);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    after.pop_back();
+    EXPECT_TRUE(after == before);
+
+    const auto removed = callUnlha("d " + archive.string() + " added.txt");
+    ASSERT_EQ(removed.result, 0) << removed.output;
+    EXPECT_TRUE(memberBytesOf(archive) == before);
+  }
 }
 
 }  // namespace

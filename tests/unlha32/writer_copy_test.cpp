@@ -1,6 +1,5 @@
-// Updating an archive copies members' packed data as it stands: the copies
-// read back the same, whatever level or method they came from, and their
-// packed bytes are unchanged.
+// Updating an archive copies the members it keeps as they stand, header and
+// packed data byte for byte, whatever level, OS or method they came from.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +11,7 @@
 #include "codec/encoder.h"
 #include "format/crc16.h"
 #include "format/header.h"
-#include "unlha/oracle.h"
+#include "unlha/process.h"
 #include "unlha/scratch_dir.h"
 
 namespace {
@@ -38,45 +37,44 @@ std::vector<Seen> readAll(const std::filesystem::path& archive) {
   return out;
 }
 
-TEST(WriterCopy, CopiedMembersKeepTheirPackedDataAndReadBackTheSame) {
+// The bytes of one member, header and packed data, as they stand in `archive`.
+std::string memberBytes(const std::filesystem::path& archive, const lha::Member& m) {
+  const std::string whole = testsupport::readFile(archive);
+  return whole.substr(m.headerOffset, m.dataOffset + m.packedSize - m.headerOffset);
+}
+
+TEST(WriterCopy, CopiedMembersAreTheOldBytesAndReadBackTheSame) {
   if (!std::filesystem::exists(kCorpus)) GTEST_SKIP() << "corpus not found at " << kCorpus;
   const char* sources[] = {"lharc113/lh1.lzh", "larc333/lz5.lzs", "lha_unix114i/h0_lh6.lzh",
                            "explzh_723/h1_lh7.lzh", "lha_unix114i/h2_subdir.lzh", "lha_unix114i/h1_symlink2.lzh"};
-  for (int level : {0, 1, 2}) {
-    testsupport::ScratchDir dir;
-    const auto target = dir / "copy.lzh";
-    std::vector<Seen> expected;
-    {
-      lha::ArchiveWriter writer(target.string(), {"-lh5-", level});
-      for (const char* source : sources) {
-        lha::ArchiveReader reader((kCorpus / source).string());
-        lha::Member m;
-        while (reader.next(m)) {
-          writer.copyMember(m, reader);
-          lha::VectorSink data, packed;
-          lha::ArchiveReader again((kCorpus / source).string(), m.headerOffset);
-          lha::Member same;
-          again.next(same);
-          again.copyPacked(packed);
-          again.extract(data);
-          expected.push_back({m, std::string(data.bytes.begin(), data.bytes.end()),
-                              std::string(packed.bytes.begin(), packed.bytes.end())});
-        }
+  testsupport::ScratchDir dir;
+  const auto target = dir / "copy.lzh";
+  std::vector<Seen> expected;
+  std::vector<std::string> bytes;
+  {
+    lha::ArchiveWriter writer(target.string(), {"-lh5-", 2});
+    for (const char* source : sources) {
+      const auto archive = kCorpus / source;
+      for (const Seen& seen : readAll(archive)) {
+        expected.push_back(seen);
+        bytes.push_back(memberBytes(archive, seen.member));
       }
-      writer.finish();
+      lha::ArchiveReader reader(archive.string());
+      lha::Member m;
+      while (reader.next(m)) writer.copyMember(reader);
     }
-    const auto copied = readAll(target);
-    ASSERT_EQ(copied.size(), expected.size()) << level;
-    for (size_t i = 0; i < copied.size(); ++i) {
-      SCOPED_TRACE(expected[i].member.path + " at level " + std::to_string(level));
-      EXPECT_EQ(copied[i].member.path, expected[i].member.path);
-      EXPECT_EQ(copied[i].member.kind, expected[i].member.kind);
-      EXPECT_EQ(copied[i].member.method, expected[i].member.method);
-      EXPECT_EQ(copied[i].member.linkTarget, expected[i].member.linkTarget);
-      EXPECT_EQ(copied[i].member.headerLevel, level);
-      EXPECT_TRUE(copied[i].packed == expected[i].packed);
-      EXPECT_TRUE(copied[i].data == expected[i].data);
-    }
+    writer.finish();
+  }
+  const auto copied = readAll(target);
+  ASSERT_EQ(copied.size(), expected.size());
+  for (size_t i = 0; i < copied.size(); ++i) {
+    SCOPED_TRACE(expected[i].member.path);
+    EXPECT_TRUE(memberBytes(target, copied[i].member) == bytes[i]);
+    EXPECT_EQ(copied[i].member.headerLevel, expected[i].member.headerLevel);
+    EXPECT_EQ(copied[i].member.osId, expected[i].member.osId);
+    EXPECT_EQ(copied[i].member.path, expected[i].member.path);
+    EXPECT_EQ(copied[i].member.linkTarget, expected[i].member.linkTarget);
+    EXPECT_TRUE(copied[i].data == expected[i].data);
   }
 }
 
@@ -104,8 +102,8 @@ TEST(WriterCopy, FourKilobyteWindowStreamReadsAsLh4) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_TRUE(seen[0].data == text);
   if (testsupport::haveTool("lha")) {
-    const auto t = testsupport::runCommand({"lha", "t", (dir / "lh4.lzh").string()});
-    EXPECT_EQ(t.status, 0) << t.output;
+    const auto t = testsupport::runTool({"lha", "t", (dir / "lh4.lzh").string()});
+    EXPECT_EQ(t.status, 0) << t.out << t.err;
   }
 }
 

@@ -12,7 +12,7 @@
 #include "base/error.h"
 #include "format/header.h"
 #include "format/names.h"
-#include "unlha/oracle.h"
+#include "unlha/process.h"
 #include "unlha/scratch_dir.h"
 
 namespace {
@@ -268,23 +268,23 @@ TEST(WriterOracles, IndependentToolsListAndExtractOurArchives) {
 
       auto list = oracle.list;
       list.push_back(archive);
-      const auto listed = testsupport::runCommand(list);
-      EXPECT_EQ(listed.status, 0) << listed.output;
+      const auto listed = testsupport::runTool(list);
+      EXPECT_EQ(listed.status, 0) << listed.out << listed.err;
       for (const Entry& e : used) {
         const std::string last = e.path.substr(e.path.rfind('/') + 1);
-        EXPECT_NE(listed.output.find(last), std::string::npos) << last << "\n" << listed.output;
+        EXPECT_NE(listed.out.find(last), std::string::npos) << last << "\n" << listed.out;
       }
 
       const auto out = dir / "out";
       std::filesystem::create_directory(out);
       auto extract = oracle.extract;
       extract.push_back(archive);
-      const auto extracted = testsupport::runCommand(extract, out);
-      EXPECT_EQ(extracted.status, 0) << extracted.output;
+      const auto extracted = testsupport::runTool(extract, out);
+      EXPECT_EQ(extracted.status, 0) << extracted.out << extracted.err;
       for (const Entry& e : used) {
         const auto p = out / e.path;
         if (e.kind == MemberKind::File) {
-          ASSERT_TRUE(std::filesystem::exists(p)) << e.path << "\n" << extracted.output;
+          ASSERT_TRUE(std::filesystem::exists(p)) << e.path << "\n" << extracted.out << extracted.err;
           EXPECT_TRUE(testsupport::readFile(p) == e.content) << e.path;
         } else if (e.kind == MemberKind::Directory) {
           EXPECT_TRUE(std::filesystem::is_directory(p)) << e.path;
@@ -303,8 +303,8 @@ TEST(WriterOracles, LhasaVerifiesEveryCrc) {
     testsupport::ScratchDir dir;
     const std::string archive = (dir / "t.lzh").string();
     writeArchive(archive, sampleEntries(), {"-lh5-", level});
-    const auto tested = testsupport::runCommand({"lha", "t", archive});
-    EXPECT_EQ(tested.status, 0) << tested.output;
+    const auto tested = testsupport::runTool({"lha", "t", archive});
+    EXPECT_EQ(tested.status, 0) << tested.out << tested.err;
   }
 }
 

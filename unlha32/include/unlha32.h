@@ -5,9 +5,13 @@
  *
  * The report is in Japanese. Its first line is the short summary of what was
  * done or, after a failure, its reason naming the file or member once; it is
- * at most 118 bytes, so that a 120-byte buffer holds it whole. A report
- * that does not fit is cut at a character boundary (at the end of a line
- * where one fits) and ends with the line "（以下 N バイト省略）".
+ * at most 118 bytes, so that a 120-byte buffer holds it whole. A whole
+ * report ends with a line break. A report that does not fit is cut at a
+ * character boundary (at the end of a line where one fits) and ends, without
+ * a line break, with the line "（以下 N バイト省略）", N being the bytes left
+ * out: that is how a caller tells a cut report, and a buffer of (bytes
+ * received) + N + 1 then holds the whole report. (Below about 32 bytes even
+ * that line does not fit, and the report is cut without it.)
  */
 #ifndef UNLHA32_H
 #define UNLHA32_H
@@ -32,10 +36,11 @@ enum {
   UNLHA_E_CORRUPT = 8,            /* the archive is damaged, truncated or no archive at all */
   UNLHA_E_UNKNOWN_METHOD = 9,     /* a member is packed with a method this library cannot decode */
   UNLHA_E_UNSAFE_NAME = 10,       /* a member was refused: "..", a link leading out, a path through a link */
-  UNLHA_E_AMBIGUOUS_NAME = 11,    /* several entries differ from a name only in letter case */
+  UNLHA_E_AMBIGUOUS_NAME = 11,    /* no longer returned: names are taken exactly, case and all */
   UNLHA_E_DUPLICATE_NAME = 12,    /* two different files would be stored under one member name */
   UNLHA_E_INTERNAL = 13,          /* out of memory or another unexpected failure */
-  UNLHA_E_CHANGED = 14            /* a file to pack changed size while it was read */
+  UNLHA_E_OVERWRITTEN = 14,       /* extraction wrote one file twice: a later member of its name won */
+  UNLHA_E_CHANGED = 15            /* a file to pack changed size while it was read */
 };
 
 /* Runs `command`. Writes at most `size` bytes into `output`, always

@@ -2,9 +2,13 @@
 //
 //   unlha VERB [SWITCHES] ARCHIVE [OPERANDS...]
 //
-// The arguments are joined with blanks into one command text (an argument
-// that holds a blank goes in double quotes), the library runs it, its report
-// goes to standard output and its result becomes the exit status.
+// The arguments are joined with blanks into one command text, the library
+// runs it, its report goes to standard output and its result becomes the exit
+// status. The verb and the switches go in as they are; every other argument
+// is one name, whatever it holds, so it goes in double quotes (a double quote
+// in it doubled).
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,7 +26,8 @@ const char kUsage[] =
 
 // Listings grow with the archive; a report this large is enough for any
 // other verb. A listing that still comes back cut is asked for again with a
-// larger buffer (listing and testing change nothing, so they may run twice).
+// buffer large enough (listing and testing change nothing, so they may run
+// twice).
 constexpr size_t kFirstBuffer = 4u << 20;
 constexpr size_t kLargestBuffer = 0x7FFFFFFF;
 
@@ -31,7 +36,30 @@ bool readOnlyVerb(const char* verb) {
          std::strcmp(verb, "T") == 0;
 }
 
-bool wasCut(const std::string& report, size_t capacity) { return report.size() + 1 >= capacity; }
+void appendQuoted(std::string& command, const char* name) {
+  command += '"';
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c == '"') command += '"';
+    command += *c;
+  }
+  command += '"';
+}
+
+// The bytes a cut report left out: a cut report ends, without a line break,
+// with the line "（以下 N バイト省略）" (unlha32.h). 0 for a whole report.
+uint64_t omittedBytes(const std::string& report) {
+  static const std::string kOpen = "（以下 ";
+  static const std::string kClose = " バイト省略）";
+  if (report.size() < kOpen.size() + kClose.size() + 1 ||
+      report.compare(report.size() - kClose.size(), kClose.size(), kClose) != 0)
+    return 0;
+  const size_t lineStart = report.rfind('\n') == std::string::npos ? 0 : report.rfind('\n') + 1;
+  if (report.compare(lineStart, kOpen.size(), kOpen) != 0) return 0;
+  const std::string digits =
+      report.substr(lineStart + kOpen.size(), report.size() - kClose.size() - lineStart - kOpen.size());
+  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoull(digits);
+}
 
 }  // namespace
 
@@ -40,23 +68,38 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return UNLHA_E_BAD_COMMAND;
   }
+  // A verb or switch that holds a blank or a quote goes in quoted, and is
+  // then refused as what it is not.
+  const auto plain = [](const char* word) { return word[0] != '\0' && std::strpbrk(word, " \t\"") == nullptr; };
   std::string command;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) command += ' ';
-    const bool blank = std::strpbrk(argv[i], " \t") != nullptr || argv[i][0] == '\0';
-    if (blank) command += '"';
-    command += argv[i];
-    if (blank) command += '"';
+  if (plain(argv[1]))
+    command = argv[1];
+  else
+    appendQuoted(command, argv[1]);
+  bool switches = true;  // switches come right after the verb, up to "--" or the first name
+  for (int i = 2; i < argc; ++i) {
+    command += ' ';
+    if (switches && argv[i][0] == '-' && argv[i][1] != '\0' && plain(argv[i])) {
+      command += argv[i];
+      switches = std::strcmp(argv[i], "--") != 0;
+      continue;
+    }
+    switches = false;
+    appendQuoted(command, argv[i]);
   }
 
   std::vector<char> buffer;
   std::string report;
   int32_t result = 0;
-  for (size_t size = kFirstBuffer;; size = size * 2 > kLargestBuffer ? kLargestBuffer : size * 2) {
+  for (size_t size = kFirstBuffer;;) {
     buffer.assign(size, '\0');
     result = Unlha(0, command.c_str(), buffer.data(), static_cast<int32_t>(size));
     report.assign(buffer.data());
-    if (!readOnlyVerb(argv[1]) || !wasCut(report, size) || size == kLargestBuffer) break;
+    const uint64_t omitted = omittedBytes(report);
+    if (!readOnlyVerb(argv[1]) || omitted == 0 || size == kLargestBuffer) break;
+    // Room for the whole report, and some to spare should it have grown.
+    const uint64_t wanted = report.size() + omitted + 1 + (64u << 10);
+    size = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(wanted, size * 2), kLargestBuffer));
   }
   std::fwrite(report.data(), 1, report.size(), stdout);
   if (!report.empty() && report.back() != '\n') std::fputc('\n', stdout);

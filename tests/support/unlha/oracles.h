@@ -8,20 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "unlha/oracle.h"  // haveTool()
+#include "unlha/process.h"
 
 namespace testsupport {
-
-struct ToolRun {
-  int status = -1;   // exit status; -1 when the tool could not run or was killed
-  std::string out;   // standard output
-  std::string err;   // standard error
-};
-
-// Runs argv[0] (searched in PATH) with the arguments, in `workdir` when given,
-// with the C.UTF-8 locale. Standard input is empty. Unlike runCommand(),
-// keeps standard output apart, so that it can carry a member's bytes.
-ToolRun runTool(const std::vector<std::string>& argv, const std::filesystem::path& workdir = {});
 
 enum class Oracle { Lhasa, SevenZip, Bsdtar };
 inline constexpr Oracle kAllOracles[] = {Oracle::Lhasa, Oracle::SevenZip, Oracle::Bsdtar};

@@ -173,19 +173,37 @@ void ArchiveReader::extract(Sink& sink) {
   }
 }
 
+namespace {
+
+void copyRange(const FileHandle& file, uint64_t offset, uint64_t size, Sink& sink) {
+  PackedSource bytes(file, offset, size);
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(size, 1u << 20)));
+  for (uint64_t left = size; left > 0;) {
+    const size_t n = bytes.read(buffer.data(), buffer.size());
+    sink.write(buffer.data(), n);
+    left -= n;
+  }
+}
+
+}  // namespace
+
 void ArchiveReader::copyPacked(Sink& sink) {
   Impl& d = *impl_;
   if (!d.current) throw Error(ErrorKind::Internal, "copyPacked() without a current member");
   const Member& m = *d.current;
   try {
-    PackedSource packed(d.file, m.dataOffset, m.packedSize);
-    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(m.packedSize, 1u << 20)));
-    uint64_t left = m.packedSize;
-    while (left > 0) {
-      const size_t n = packed.read(buffer.data(), buffer.size());
-      sink.write(buffer.data(), n);
-      left -= n;
-    }
+    copyRange(d.file, m.dataOffset, m.packedSize, sink);
+  } catch (const Error& e) {
+    d.rethrow(e, &m);
+  }
+}
+
+void ArchiveReader::copyWhole(Sink& sink) {
+  Impl& d = *impl_;
+  if (!d.current) throw Error(ErrorKind::Internal, "copyWhole() without a current member");
+  const Member& m = *d.current;
+  try {
+    copyRange(d.file, m.headerOffset, m.dataOffset + m.packedSize - m.headerOffset, sink);
   } catch (const Error& e) {
     d.rethrow(e, &m);
   }

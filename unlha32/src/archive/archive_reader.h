@@ -55,6 +55,11 @@ class ArchiveReader {
   // Copies the current member's packed data as it stands.
   void copyPacked(Sink& sink);
 
+  // Copies the current member whole, its header and its packed data, byte
+  // for byte (a header holds no offsets into the archive, so it stays valid
+  // wherever it is written).
+  void copyWhole(Sink& sink);
+
   // True when `method` ("-lh5-") is one extract() can decode.
   static bool canDecode(const std::string& method);
 

@@ -195,13 +195,10 @@ void ArchiveWriter::addDirectory(const Member& member) { impl_->writeEntry(membe
 
 void ArchiveWriter::addSymlink(const Member& member) { impl_->writeEntry(member, MemberKind::Symlink); }
 
-void ArchiveWriter::copyMember(const Member& member, ArchiveReader& reader) {
+void ArchiveWriter::copyMember(ArchiveReader& reader) {
   Impl& d = *impl_;
   d.checkOpen();
-  if (member.kind != MemberKind::File) return d.writeEntry(member, member.kind);
-  const bool sizes64 = member.originalSize > kMax32 || member.packedSize > kMax32;
-  d.beginMember(member, sizes64);
-  reader.copyPacked(d.out);
+  reader.copyWhole(d.out);
 }
 
 void ArchiveWriter::finish() {

@@ -6,7 +6,7 @@
 //   ArchiveWriter writer(path_of_new_file, options);
 //   writer.addFile(member, source);        // compresses
 //   writer.addDirectory(member);
-//   writer.copyMember(member, reader);     // packed data copied as it stands
+//   writer.copyMember(reader);             // header and data copied byte for byte
 //   writer.finish();                       // end marker, flush, fsync, close
 //
 // Nothing is renamed here: the command layer writes to a temporary name and
@@ -44,9 +44,10 @@ class ArchiveWriter {
   void addDirectory(const Member& member);
   // A symbolic link: member.path and member.linkTarget.
   void addSymlink(const Member& member);
-  // Writes `member` (as read by `reader`, which stands at it) with its packed
-  // data copied unchanged.
-  void copyMember(const Member& member, ArchiveReader& reader);
+  // Writes the member that `reader` stands at exactly as it is in that
+  // archive: header and packed data byte for byte, whatever its level, OS ID
+  // and extended headers.
+  void copyMember(ArchiveReader& reader);
   // End marker; flushes and syncs the file to disk; closes it.
   void finish();
 

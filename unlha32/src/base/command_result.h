@@ -29,6 +29,7 @@ enum Result : int32_t {
   kAmbiguousName = UNLHA_E_AMBIGUOUS_NAME,
   kDuplicateName = UNLHA_E_DUPLICATE_NAME,
   kInternal = UNLHA_E_INTERNAL,
+  kOverwritten = UNLHA_E_OVERWRITTEN,
   kChanged = UNLHA_E_CHANGED,
 };
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace lha {
 
@@ -33,7 +32,7 @@ enum class ErrorKind {
   PathThroughLink,  // a folder of the path is a symbolic link on disk
   LinkLeadsOut,     // a link member's target() leaves the target folder
   LinkLoop,         // a link member's target() leads round in a circle
-  AmbiguousName,    // names(): several entries differing from a name only in case
+  ArchiveItself,    // the file is the archive being read
   // Our own code used the engine against its contract.
   Internal,
 };
@@ -53,7 +52,6 @@ class Error : public std::runtime_error {
   uint64_t offset() const { return offset_; }
   const std::string& method() const { return method_; }
   const std::string& target() const { return target_; }
-  const std::vector<std::string>& names() const { return names_; }
 
   // Filling in the data as the error passes up through the layers; each
   // setter keeps a value already set nearer the cause.
@@ -77,10 +75,6 @@ class Error : public std::runtime_error {
     target_ = target;
     return *this;
   }
-  Error& withNames(std::vector<std::string> names) {
-    names_ = std::move(names);
-    return *this;
-  }
 
  private:
   ErrorKind kind_;
@@ -91,7 +85,6 @@ class Error : public std::runtime_error {
   bool hasOffset_ = false;
   std::string method_;
   std::string target_;
-  std::vector<std::string> names_;
 };
 
 }  // namespace lha

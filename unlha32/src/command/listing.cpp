@@ -15,9 +15,6 @@ namespace unlha {
 
 namespace {
 
-constexpr int kNameColumn = 60;
-constexpr int kNameWidth = kListingColumns - kNameColumn;
-
 const char kRule[] = "---------- ---------- ------ ---------- -------- ----- ---- --------------------";
 
 std::string figures(const std::string& original, const std::string& packed, const std::string& ratio,

@@ -14,12 +14,6 @@ Message aboutArchive(std::string words, const lha::Error& error) {
   return message;
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "" : "、") + name;
-  return list;
-}
-
 }  // namespace
 
 std::string groupedNumber(uint64_t value) {
@@ -59,9 +53,8 @@ Result resultOf(const lha::Error& error) {
     case ErrorKind::PathThroughLink:
     case ErrorKind::LinkLeadsOut:
     case ErrorKind::LinkLoop:
+    case ErrorKind::ArchiveItself:
       return kUnsafeName;
-    case ErrorKind::AmbiguousName:
-      return kAmbiguousName;
     case ErrorKind::Internal:
       return kInternal;
   }
@@ -107,9 +100,8 @@ Message messageOf(const lha::Error& error) {
       return {"展開先の外を指すリンクは作りません", link, ""};
     case ErrorKind::LinkLoop:
       return {"循環するリンクは作りません", link, ""};
-    case ErrorKind::AmbiguousName:
-      return {"大文字と小文字だけが違う名前が複数あります", joined(error.names()),
-              path.empty() ? "" : escapeControls(path)};
+    case ErrorKind::ArchiveItself:
+      return {"解凍中の書庫そのものは上書きしません", path, ""};
     case ErrorKind::Internal:
       break;
   }

@@ -2,11 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "archive/archive_reader.h"
+#include "base/case_fold.h"
 #include "base/command_result.h"
 #include "base/display_text.h"
 #include "base/error.h"
 #include "command/messages.h"
+#include "fs/folder_listing.h"
 #include "fs/resolve.h"
 
 namespace unlha {
@@ -27,32 +31,24 @@ std::string componentOf(const std::string& path) {
 
 std::optional<std::string> findArchive(const std::string& name) {
   if (name.empty()) return std::nullopt;
-  const ResolvedPath asGiven = resolvePath(name);
-  if (asGiven.exists && isFile(asGiven.path)) return asGiven.path;
-  if (lacksExtension(name) && name.back() != '/') {
-    const ResolvedPath withExtension = resolvePath(name + ".lzh");
-    if (withExtension.exists && isFile(withExtension.path)) return withExtension.path;
-  }
+  if (isFile(name)) return name;
+  if (lacksExtension(name) && name.back() != '/' && isFile(name + ".lzh")) return name + ".lzh";
   return std::nullopt;
 }
 
-std::string archiveToWrite(const std::string& name) {
-  return resolvePathOrThrow(lacksExtension(name) ? name + ".lzh" : name).path;
-}
+std::string archiveToWrite(const std::string& name) { return lacksExtension(name) ? name + ".lzh" : name; }
 
 ArchiveOperand readArchiveOperand(const ParsedCommand& command) {
+  FolderListings listings;
   ArchiveOperand operand;
   operand.end = longestRun(command, 0, command.words.size(),
-                           [](const std::string& name) { return findArchive(name).has_value(); });
+                           {[](const std::string& name) { return findArchive(name).has_value(); },
+                            [&](const std::string& text) { return listings.someEntryStartsWith(text + " "); }});
   const std::string name = joinWords(command, 0, operand.end);
   const std::optional<std::string> path = findArchive(name);
   if (!path) {
-    const ResolvedPath resolved = resolvePath(name);
-    if (resolved.ambiguous()) failWith(lha::Error(lha::ErrorKind::AmbiguousName, "names differ only in case")
-                                           .withPath(resolved.ambiguousFolder)
-                                           .withNames(resolved.ambiguousNames));
     struct stat st;
-    if (resolved.exists && stat(resolved.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
       throw CommandError(kReadError, {"書庫ではなくフォルダです", name, ""});
     throw CommandError(kArchiveNotFound, {"書庫が見つかりません", name, ""});
   }
@@ -62,7 +58,12 @@ ArchiveOperand readArchiveOperand(const ParsedCommand& command) {
 
 MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
   all_ = patterns.empty();
+  empty_ = patterns.empty();
   for (const std::string& text : patterns) {
+    if (!hasWildcard(text)) {
+      (text.find('/') != std::string::npos ? paths_ : names_).insert(foldCase(text));
+      continue;
+    }
     patterns_.emplace_back(text);
     if (patterns_.back().matchesEverything()) all_ = true;
   }
@@ -70,6 +71,10 @@ MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
 
 bool MemberFilter::matches(const lha::Member& member) const {
   if (all_) return true;
+  if (!paths_.empty() || !names_.empty()) {
+    const std::string folded = foldCase(member.path);
+    if (paths_.count(folded) > 0 || names_.count(componentOf(folded)) > 0) return true;
+  }
   for (const Pattern& pattern : patterns_) {
     const bool wholePath = pattern.text().find('/') != std::string::npos;
     if (pattern.matches(wholePath ? member.path : componentOf(member.path))) return true;
@@ -119,18 +124,56 @@ std::vector<lha::Member> readHeaders(const std::string& archive) {
   return members;
 }
 
+namespace {
+
+// The members' names folded to lower case, whole and by last component,
+// sorted: a name without wildcards is one look-up, and so is the test
+// whether a longer run of words could still name a member.
+class MemberNames {
+ public:
+  explicit MemberNames(std::vector<lha::Member> members) : members_(std::move(members)) {
+    for (const lha::Member& member : members_) {
+      paths_.push_back(foldCase(member.path));
+      names_.push_back(componentOf(paths_.back()));
+    }
+    std::sort(paths_.begin(), paths_.end());
+    std::sort(names_.begin(), names_.end());
+  }
+
+  bool named(const std::string& text) const {
+    if (hasWildcard(text)) {
+      const MemberFilter filter({text});
+      return std::any_of(members_.begin(), members_.end(), [&](const lha::Member& m) { return filter.matches(m); });
+    }
+    const std::vector<std::string>& sorted = text.find('/') != std::string::npos ? paths_ : names_;
+    return std::binary_search(sorted.begin(), sorted.end(), foldCase(text));
+  }
+
+  bool someStartsWith(const std::string& text) const {
+    const std::string prefix = foldCase(text);
+    for (const std::vector<std::string>* sorted : {&paths_, &names_}) {
+      const auto candidate = std::lower_bound(sorted->begin(), sorted->end(), prefix);
+      if (candidate != sorted->end() && candidate->compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<lha::Member> members_;
+  std::vector<std::string> paths_, names_;
+};
+
+}  // namespace
+
 std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t first, const std::string& archive) {
   const size_t end = command.words.size();
   size_t unquoted = 0;
   for (size_t i = first; i < end; ++i) unquoted += command.words[i].quoted ? 0 : 1;
-  if (unquoted < 2) return splitNames(command, first, end, [](const std::string&) { return false; });
-  const std::vector<lha::Member> members = readHeaders(archive);
-  return splitNames(command, first, end, [&](const std::string& text) {
-    const MemberFilter filter({text});
-    for (const lha::Member& member : members)
-      if (filter.matches(member)) return true;
-    return false;
-  });
+  if (unquoted < 2) return splitNames(command, first, end, {[](const std::string&) { return false; }, {}});
+  const MemberNames names(readHeaders(archive));
+  return splitNames(command, first, end,
+                    {[&](const std::string& text) { return names.named(text); },
+                     [&](const std::string& text) { return names.someStartsWith(text + " "); }});
 }
 
 }  // namespace unlha

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/archive_reader.h"
@@ -15,12 +16,10 @@
 namespace unlha {
 
 // The archive to read: the name as given when that is a file, otherwise the
-// name with ".lzh" when it has no extension; resolved ignoring case.
+// name with ".lzh" when it has no extension. Names are taken exactly.
 std::optional<std::string> findArchive(const std::string& name);
 
-// The archive to write: the name with ".lzh" when it has no extension,
-// resolved ignoring case (the last component as given when it does not exist).
-// Throws CommandError(kAmbiguousName).
+// The archive to write: the name with ".lzh" when it has no extension.
 std::string archiveToWrite(const std::string& name);
 
 // The end of the archive's run of words for the reading verbs, and its path.
@@ -33,17 +32,22 @@ ArchiveOperand readArchiveOperand(const ParsedCommand& command);
 
 // Which members the patterns choose. No patterns, or "*.*" / "*" among them,
 // choose every member. A pattern that holds "/" is matched against the whole
-// stored path, any other against the member's last component.
+// stored path, any other against the member's last component; letter case
+// plays no part. Names without wildcards are looked up, not scanned, so a
+// long list of names costs one look-up per member.
 class MemberFilter {
  public:
   explicit MemberFilter(const std::vector<std::string>& patterns);
   bool matches(const lha::Member& member) const;
   bool choosesAll() const { return all_; }
-  bool empty() const { return patterns_.empty(); }
+  bool empty() const { return empty_; }
 
  private:
-  std::vector<Pattern> patterns_;
+  std::vector<Pattern> patterns_;              // those with wildcards
+  std::unordered_set<std::string> paths_;      // folded names with "/", matched against the whole path
+  std::unordered_set<std::string> names_;      // other folded names, matched against the last component
   bool all_ = true;
+  bool empty_ = true;
 };
 
 // The member patterns in words[first, end): runs of words form one pattern

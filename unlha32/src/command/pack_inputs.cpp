@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-#include "base/case_fold.h"
 #include "base/command_result.h"
 #include "base/display_text.h"
 #include "command/messages.h"
@@ -50,7 +49,7 @@ class Collector {
 
   // Adds one entry (a file, a link, or a folder as an entry only).
   void add(const std::string& diskPath, const std::string& member, const struct stat& st) {
-    if (exclude_.valid && st.st_dev == exclude_.device && st.st_ino == exclude_.inode) return;
+    if (exclude_.is(st)) return;
     PackInput input;
     input.diskPath = diskPath;
     input.memberPath = member;
@@ -72,15 +71,14 @@ class Collector {
       notes_.push_back(Message{"特殊なファイルは格納しません", diskPath, ""}.text());
       return;
     }
-    const std::string key = foldCase(member);
-    const auto known = byName_.find(key);
+    const auto known = byName_.find(member);
     if (known != byName_.end()) {
       const PackInput& earlier = inputs_[known->second];
       if (earlier.status.st_dev == st.st_dev && earlier.status.st_ino == st.st_ino) return;
       throw CommandError(kDuplicateName, {"同じ名前で格納されるファイルが二つあります", member,
                                           escapeControls(earlier.diskPath) + " と " + escapeControls(diskPath)});
     }
-    byName_.emplace(key, inputs_.size());
+    byName_.emplace(member, inputs_.size());
     inputs_.push_back(std::move(input));
   }
 
@@ -125,7 +123,7 @@ std::optional<PatternOperand> asPattern(const std::string& operand) {
   if (!hasWildcard(last)) return std::nullopt;
   const size_t slash = operand.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : operand.substr(0, slash));
-  return PatternOperand{resolvePathOrThrow(folder).path, Pattern(last)};
+  return PatternOperand{folder, Pattern(last)};
 }
 
 bool isFolder(const std::string& path) {
@@ -162,11 +160,10 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
       continue;
     }
 
-    const ResolvedPath resolved = resolvePathOrThrow(operand);
     struct stat st;
-    if (!resolved.exists || lstat(withoutFinalSeparators(resolved.path).c_str(), &st) != 0)
+    if (!pathExists(operand) || lstat(withoutFinalSeparators(operand).c_str(), &st) != 0)
       throw CommandError(kNoMatch, {"ファイルが見つかりません", operand, ""});
-    const std::string diskPath = withoutFinalSeparators(resolved.path);
+    const std::string diskPath = withoutFinalSeparators(operand);
     const std::string name = lastComponent(diskPath);
     if (S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && operand.back() == '/')) {
       if (name.empty() || name == "." || name == "..") {
@@ -180,8 +177,7 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
     } else {
       collector.add(diskPath, name, st);
     }
-    if (exclude.valid && st.st_dev == exclude.device && st.st_ino == exclude.inode)
-      notes.push_back(Message{"書庫そのものは格納しません", operand, ""}.text());
+    if (exclude.is(st)) notes.push_back(Message{"書庫そのものは格納しません", operand, ""}.text());
   }
   if (collector.count() == 0) throw CommandError(kNoMatch, {"格納するファイルがありません", "", ""});
   return collector.take();
@@ -189,18 +185,17 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
 
 bool namesPackInput(const std::string& name) {
   if (name.empty()) return false;
-  try {
-    if (const std::optional<PatternOperand> pattern = asPattern(name)) {
-      if (!isFolder(pattern->folder)) return false;
+  if (const std::optional<PatternOperand> pattern = asPattern(name)) {
+    if (!isFolder(pattern->folder)) return false;
+    try {
       for (const std::string& entry : folderEntries(pattern->folder))
         if (pattern->pattern.matches(entry)) return true;
-      return false;
+    } catch (const CommandError&) {
+      return true;  // an unreadable folder: taken as named, and reported when packing
     }
-  } catch (const lha::Error&) {
-    return true;  // an ambiguous folder: taken as named, and reported when packing
+    return false;
   }
-  const ResolvedPath resolved = resolvePath(name);
-  return resolved.exists || resolved.ambiguous();
+  return pathExists(name);
 }
 
 }  // namespace unlha

@@ -9,8 +9,8 @@
 //                          folders as entries too, so empty ones survive
 //
 // Without -x1 the member name of a pattern's match is its file name alone;
-// with -x1 its path relative to the pattern's folder. Every name is resolved
-// ignoring case, and members get the names as found on disk.
+// with -x1 its path relative to the pattern's folder. Names are taken exactly
+// as given; patterns match ignoring letter case.
 #pragma once
 
 #include <sys/stat.h>
@@ -20,6 +20,7 @@
 
 #include "format/member.h"
 #include "command/parse.h"
+#include "fs/resolve.h"
 
 namespace unlha {
 
@@ -31,17 +32,10 @@ struct PackInput {
   struct stat status {};
 };
 
-// The identity of a file to leave out (the archive itself).
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool valid = false;
-};
-
 // Throws CommandError: kNoMatch when an operand names or matches nothing,
 // kReadError when a folder cannot be read, kDuplicateName when two different
-// files would get one member name (names that differ only in case count as
-// one), kAmbiguousName.
+// files would get one member name (names that differ only in case are two
+// names).
 std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
                                          const FileIdentity& exclude, std::vector<std::string>& notes);
 

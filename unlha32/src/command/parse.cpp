@@ -1,8 +1,9 @@
 // Words are separated by blanks (spaces and tabs). A word that starts with a
 // double quote runs to the closing quote, blanks and all; further quoted or
-// plain pieces may follow it without a blank ("my "docs"/a" is one word). A
-// quote inside a word that did not start with one is an ordinary character,
-// so names that hold quotes pass through.
+// plain pieces may follow it without a blank ("my "docs"/a" is one word).
+// Inside quotes, two double quotes stand for one ("say ""hi"".txt" is the
+// name say "hi".txt). A quote inside a word that did not start with one is an
+// ordinary character, so names that hold quotes pass through.
 #include "command/parse.h"
 
 #include "base/command_result.h"
@@ -30,7 +31,12 @@ std::vector<Word> splitWords(std::string_view text) {
     bool inQuotes = false;
     while (pos < text.size() && (inQuotes || !isBlank(text[pos]))) {
       if (word.quoted && text[pos] == '"') {
-        inQuotes = !inQuotes;
+        if (inQuotes && pos + 1 < text.size() && text[pos + 1] == '"') {
+          word.text += '"';
+          ++pos;
+        } else {
+          inQuotes = !inQuotes;
+        }
       } else {
         word.text += text[pos];
       }
@@ -117,20 +123,21 @@ std::string joinWords(const ParsedCommand& command, size_t first, size_t last) {
   return command.text.substr(begin, command.words[last - 1].end - begin);
 }
 
-size_t longestRun(const ParsedCommand& command, size_t first, size_t limit, const NameTest& names) {
-  if (command.words[first].quoted) return first + 1;
-  size_t end = first + 1;
-  while (end < limit && !command.words[end].quoted) ++end;
-  for (; end > first + 1; --end)
-    if (names(joinWords(command, first, end))) return end;
-  return first + 1;
+size_t longestRun(const ParsedCommand& command, size_t first, size_t limit, const NameTest& test) {
+  size_t best = first + 1;
+  if (command.words[first].quoted) return best;
+  for (size_t end = first + 1; end < limit && !command.words[end].quoted; ++end) {
+    if (test.continues && !test.continues(joinWords(command, first, end))) break;
+    if (test.names(joinWords(command, first, end + 1))) best = end + 1;
+  }
+  return best;
 }
 
 std::vector<std::string> splitNames(const ParsedCommand& command, size_t first, size_t last,
-                                    const NameTest& names) {
+                                    const NameTest& test) {
   std::vector<std::string> result;
   while (first < last) {
-    const size_t end = longestRun(command, first, last, names);
+    const size_t end = longestRun(command, first, last, test);
     result.push_back(joinWords(command, first, end));
     first = end;
   }

@@ -48,16 +48,23 @@ ParsedCommand parseCommand(std::string_view text);
 // no words give "".
 std::string joinWords(const ParsedCommand& command, size_t first, size_t last);
 
-using NameTest = std::function<bool(const std::string&)>;
+// What decides the runs: `names` tells whether a text names something;
+// `continues`, when given, whether some name starts with the text followed
+// by a blank. A run stops growing as soon as `continues` says no, so a long
+// list of single names costs one test each, not one per longer run.
+struct NameTest {
+  std::function<bool(const std::string&)> names;
+  std::function<bool(const std::string&)> continues;
+};
 
 // The end of the longest run of words starting at `first` (and ending at or
-// before `limit`) that `names` accepts; first + 1 when none does. A quoted
-// word is never part of a longer run.
-size_t longestRun(const ParsedCommand& command, size_t first, size_t limit, const NameTest& names);
+// before `limit`) that `test.names` accepts; first + 1 when none does. A
+// quoted word is never part of a longer run.
+size_t longestRun(const ParsedCommand& command, size_t first, size_t limit, const NameTest& test);
 
 // Groups words[first, last) into names by longestRun.
 std::vector<std::string> splitNames(const ParsedCommand& command, size_t first, size_t last,
-                                    const NameTest& names);
+                                    const NameTest& test);
 
 // True for a name whose last component has no extension (no "." after its
 // first character).

@@ -39,7 +39,7 @@ Outcome runDelete(const ParsedCommand& command) {
     lha::ArchiveReader reader(archive.path);
     lha::Member member;
     while (reader.next(member))
-      if (!filter.matches(member)) writer.copyMember(member, reader);
+      if (!filter.matches(member)) writer.copyMember(reader);
     writer.finish();
   } catch (const lha::Error& e) {
     failWritingArchive(archive.path, e);

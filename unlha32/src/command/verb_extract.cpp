@@ -9,6 +9,12 @@
 // thread has its own reader of the archive and takes the next file in archive
 // order, so both read forward. A failing member is reported and the others go
 // on; the report lists everything in archive order.
+//
+// Names are used exactly as stored. When members would write one file twice
+// (two members of one name, flat "e" of two files with one base name, a link
+// and a file of one name), the later member wins, as in tar, and each member
+// lost that way is named with UNLHA_E_OVERWRITTEN. Such an archive is decoded
+// on one thread, in archive order.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,11 +22,10 @@
 #include <cerrno>
 #include <memory>
 #include <new>
-#include <set>
+#include <map>
 #include <thread>
 
 #include "archive/archive_reader.h"
-#include "base/case_fold.h"
 #include "base/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
@@ -65,23 +70,45 @@ struct Line {
   static Line of(const lha::Error& error) { return {resultOf(error), messageOf(error)}; }
 };
 
+constexpr size_t kNone = static_cast<size_t>(-1);
+
 struct FileJob {
   lha::Member member;
   std::vector<std::string> path;
+  uint64_t ordinal = 0;      // place among the chosen members
+  size_t previous = kNone;   // the last earlier job that writes the same file
   std::vector<Line> lines;
   bool written = false;
 };
 
+struct LinkJob {
+  std::vector<std::string> path;
+  std::string target;
+  uint64_t ordinal = 0;
+};
+
+Message overwritten(const std::vector<std::string>& path) {
+  return {"同じ名前のメンバーを後のもので上書きしました", ExtractTree::shown(path), ""};
+}
+
+// True when an earlier job that writes the same file was written (then on
+// the same thread, before this one).
+bool earlierWritten(const std::vector<FileJob>& jobs, const FileJob& job) {
+  for (size_t p = job.previous; p != kNone; p = jobs[p].previous)
+    if (jobs[p].written) return true;
+  return false;
+}
+
 // Decodes the jobs it takes from `next` into the tree. One reader, moved
 // forward header by header to each job's member; reopened after damage.
-void decodeFiles(const std::string& archive, const std::string& target, std::vector<FileJob>& jobs,
-                 std::atomic<size_t>& next) {
+void decodeFiles(const std::string& archive, const FileIdentity& self, const std::string& target,
+                 std::vector<FileJob>& jobs, std::atomic<size_t>& next) {
   std::unique_ptr<ExtractTree> tree;
   std::unique_ptr<lha::ArchiveReader> reader;
   for (size_t i = next++; i < jobs.size(); i = next++) {
     FileJob& job = jobs[i];
     try {
-      if (!tree) tree = std::make_unique<ExtractTree>(target);
+      if (!tree) tree = std::make_unique<ExtractTree>(target, self);
       lha::Member member;
       if (!reader) reader = std::make_unique<lha::ArchiveReader>(archive, job.member.headerOffset);
       do {
@@ -92,12 +119,15 @@ void decodeFiles(const std::string& archive, const std::string& target, std::vec
           member.headerOffset = 0;  // told by the first pass; go on to the next
         }
       } while (member.headerOffset < job.member.headerOffset);
-      const auto outcome =
-          tree->writeFile(job.path, attributesOf(member), [&](lha::Sink& sink) { reader->extract(sink); });
-      if (outcome == ExtractTree::Outcome::KeptNewer)
+      const bool replace = earlierWritten(jobs, job);
+      const auto outcome = tree->writeFile(job.path, attributesOf(member), replace,
+                                           [&](lha::Sink& sink) { reader->extract(sink); });
+      if (outcome == ExtractTree::Outcome::KeptNewer) {
         job.lines.push_back({kKeptNewer, {"新しいファイルを残しました", ExtractTree::shown(job.path), ""}});
-      else
+      } else {
         job.written = true;
+        if (replace) job.lines.push_back({kOverwritten, overwritten(job.path)});
+      }
     } catch (const lha::Error& e) {
       job.lines.push_back(Line::of(e));
       // The reader goes on after a member it could not decode or check and
@@ -118,31 +148,38 @@ void decodeFiles(const std::string& archive, const std::string& target, std::vec
 Outcome runExtract(const ParsedCommand& command) {
   const bool paths = command.verb == Verb::ExtractWithPaths || command.switches.paths;
   const ArchiveOperand archive = readArchiveOperand(command);
+  FileIdentity self;
+  struct stat archiveStatus;
+  if (stat(archive.path.c_str(), &archiveStatus) == 0) self = FileIdentity::of(archiveStatus);
 
-  // The target folder: the words up to the first that ends with "/".
+  // The target folder: the words up to the first that ends with "/". A quoted
+  // word is a name by itself: the target only when it comes first.
   std::string target = ".";
   size_t patternsFrom = archive.end;
   for (size_t i = archive.end; i < command.words.size(); ++i) {
-    const std::string& word = command.words[i].text;
-    if (!word.empty() && word.back() == '/') {
+    const Word& word = command.words[i];
+    if (word.quoted && i > archive.end) break;
+    if (!word.text.empty() && word.text.back() == '/') {
       target = joinWords(command, archive.end, i + 1);
       patternsFrom = i + 1;
       break;
     }
+    if (word.quoted) break;
   }
-  target = resolvePathOrThrow(target).path;
   makeFolders(target.size() > 1 && target.back() == '/' ? target.substr(0, target.size() - 1) : target);
 
-  // First pass: folders, links, and the list of files.
+  // First pass: folders, and the lists of files and links.
   const MemberFilter filter(memberPatterns(command, patternsFrom, archive.path));
-  ExtractTree tree(target);
+  ExtractTree tree(target, self);
   Report report;
   std::vector<FileJob> jobs;
+  std::vector<LinkJob> links;
   std::vector<Line> before;  // lines of members that come before the first file
-  uint64_t folders = 0, bytes = 0;
+  uint64_t folders = 0, bytes = 0, ordinal = 0;
   const auto linesNow = [&]() -> std::vector<Line>& { return jobs.empty() ? before : jobs.back().lines; };
   forEachChosenMember(archive.path, filter, joinWords(command, patternsFrom, command.words.size()), report,
                       [&](lha::ArchiveReader&, const lha::Member& member) {
+                        ++ordinal;
                         try {
                           MemberPath split = splitMemberPath(member.path);
                           if (split.madeRelative)
@@ -156,11 +193,11 @@ Outcome runExtract(const ParsedCommand& command) {
                               }
                               break;
                             case lha::MemberKind::Symlink:
-                              tree.addSymlink(split.components, member.linkTarget);
+                              links.push_back(LinkJob{std::move(split.components), member.linkTarget, ordinal});
                               break;
                             case lha::MemberKind::File:
                               tree.makeParents(split.components);
-                              jobs.push_back(FileJob{member, std::move(split.components), {}, false});
+                              jobs.push_back(FileJob{member, std::move(split.components), ordinal, kNone, {}, false});
                               bytes += member.originalSize;
                               break;
                           }
@@ -170,20 +207,46 @@ Outcome runExtract(const ParsedCommand& command) {
                         return true;
                       });
 
-  // Second pass: the files. Two members that land on one name (ignoring case)
-  // must be written in archive order, so such an archive stays on one thread.
-  std::set<std::string> names;
+  // Second pass: the files. Jobs that write one file must run in archive
+  // order, so such an archive stays on one thread.
+  std::map<std::string, size_t> lastJob;  // by shown path
   bool clash = false;
-  for (const FileJob& job : jobs) clash = clash || !names.insert(foldCase(ExtractTree::shown(job.path))).second;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const auto [at, fresh] = lastJob.try_emplace(ExtractTree::shown(jobs[i].path), i);
+    if (!fresh) {
+      jobs[i].previous = at->second;
+      at->second = i;
+      clash = true;
+    }
+  }
   const unsigned threads = (clash || jobs.size() < 2 || bytes < kParallelBytes)
                                ? 1
                                : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
   std::atomic<size_t> next{0};
   std::vector<std::thread> helpers;
   for (unsigned t = 1; t < threads; ++t)
-    helpers.emplace_back([&] { decodeFiles(archive.path, target, jobs, next); });
-  decodeFiles(archive.path, target, jobs, next);
+    helpers.emplace_back([&] { decodeFiles(archive.path, self, target, jobs, next); });
+  decodeFiles(archive.path, self, target, jobs, next);
   for (std::thread& helper : helpers) helper.join();
+
+  // The links: a link loses to a later link or to a file that a later member
+  // wrote, and replaces a file that an earlier member wrote.
+  std::map<std::string, uint64_t> lastWritten, lastLink;  // ordinals by shown path
+  for (const FileJob& job : jobs)
+    if (job.written) lastWritten[ExtractTree::shown(job.path)] = job.ordinal;
+  for (const LinkJob& link : links) lastLink[ExtractTree::shown(link.path)] = link.ordinal;
+  std::vector<Line> linkLines;
+  for (LinkJob& link : links) {
+    const std::string shownPath = ExtractTree::shown(link.path);
+    const auto file = lastWritten.find(shownPath);
+    const bool fileLater = file != lastWritten.end() && file->second > link.ordinal;
+    if (fileLater || lastLink[shownPath] > link.ordinal) {
+      linkLines.push_back({kOverwritten, overwritten(link.path)});
+      continue;
+    }
+    if (file != lastWritten.end()) linkLines.push_back({kOverwritten, overwritten(link.path)});
+    tree.addSymlink(link.path, link.target);
+  }
 
   uint64_t files = 0;
   bytes = 0;
@@ -197,12 +260,13 @@ Outcome runExtract(const ParsedCommand& command) {
   };
   tell(before);
   for (const FileJob& job : jobs) {
-    if (job.written) {
+    if (job.written && lastWritten[ExtractTree::shown(job.path)] == job.ordinal) {
       ++files;
       bytes += job.member.originalSize;
     }
     tell(job.lines);
   }
+  tell(linkLines);
   tree.finish([&](const lha::Error& e) { report.fail(e); });
 
   std::string summary = std::to_string(files) + " 個のファイルを解凍しました（" + groupedNumber(bytes) + " バイト）。";

@@ -15,18 +15,19 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <map>
 #include <thread>
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "base/case_fold.h"
 #include "base/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/pack_inputs.h"
 #include "command/verbs.h"
 #include "fs/atomic_file.h"
+#include "fs/folder_listing.h"
 #include "fs/file_io.h"
 #include "fs/resolve.h"
 
@@ -39,21 +40,26 @@ namespace {
 // all name things to pack. (The longest such run would swallow names to pack
 // into the archive's name: "u arc a.txt b.txt" would pack b.txt into an
 // archive named "arc a.txt".)
-size_t archiveRunEnd(const ParsedCommand& command) {
+size_t archiveRunEnd(const ParsedCommand& command, const NameTest& inputs,
+                     const std::function<bool(const std::string&)>& continues) {
   const size_t count = command.words.size();
   if (command.words[0].quoted) return 1;
+  const auto existingArchive = [](const std::string& name) {
+    struct stat st;
+    return stat(archiveToWrite(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  const size_t existing = longestRun(command, 0, count, {existingArchive, continues});
+  if (existing > 1) return existing;
   size_t limit = 1;
   while (limit < count && !command.words[limit].quoted) ++limit;
-  for (size_t end = limit; end > 1; --end) {
-    const std::string name = joinWords(command, 0, end);
-    const std::string path = resolvePath(lacksExtension(name) ? name + ".lzh" : name).path;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return end;
-  }
+  // Stops at the first word that names nothing, so each try costs little.
   const auto restNamesInputs = [&](size_t from) {
     if (from >= count) return false;
-    for (const std::string& name : splitNames(command, from, count, namesPackInput))
-      if (!namesPackInput(name)) return false;
+    while (from < count) {
+      const size_t end = longestRun(command, from, count, inputs);
+      if (!inputs.names(joinWords(command, from, end))) return false;
+      from = end;
+    }
     return true;
   };
   for (size_t end = 1; end <= limit; ++end)
@@ -127,7 +133,7 @@ class PackJob {
           continue;
         }
         try {
-          writer->copyMember(member, reader);
+          writer->copyMember(reader);
         } catch (const lha::Error& e) {
           failWritingArchive(archive_, e);
         }
@@ -220,7 +226,7 @@ class PackJob {
     lha::Member member;
     try {
       if (!reader.next(member)) throw lha::Error(lha::ErrorKind::Internal, "scratch archive ended early");
-      writer.copyMember(member, reader);
+      writer.copyMember(reader);
     } catch (const lha::Error& e) {
       failWritingArchive(archive_, e);
     }
@@ -263,10 +269,12 @@ class PackJob {
 
 Outcome runPack(const ParsedCommand& command) {
   const bool update = command.verb == Verb::Update;
-  const size_t archiveEnd = archiveRunEnd(command);
+  FolderListings listings;
+  const auto continues = [&](const std::string& text) { return listings.someEntryStartsWith(text + " "); };
+  const NameTest inputNames{namesPackInput, continues};
+  const size_t archiveEnd = archiveRunEnd(command, inputNames, continues);
   std::string archive = archiveToWrite(joinWords(command, 0, archiveEnd));
-  const std::vector<std::string> operands =
-      splitNames(command, archiveEnd, command.words.size(), namesPackInput);
+  const std::vector<std::string> operands = splitNames(command, archiveEnd, command.words.size(), inputNames);
   if (operands.empty())
     throw CommandError(kBadCommand, {"コマンドが正しくありません: 圧縮するファイルの名前がありません", "", ""});
 
@@ -284,7 +292,7 @@ Outcome runPack(const ParsedCommand& command) {
     throw CommandError(kWriteError, {"書庫の名前がフォルダを指しています", archive, ""});
 
   FileIdentity self;
-  if (exists) self = {archiveStatus.st_dev, archiveStatus.st_ino, true};
+  if (exists) self = FileIdentity::of(archiveStatus);
   std::vector<std::string> notes;
   const std::vector<PackInput> inputs = collectPackInputs(operands, command.switches, self, notes);
 
@@ -300,12 +308,12 @@ Outcome runPack(const ParsedCommand& command) {
     }
   }
   std::map<std::string, size_t> inputByName;
-  for (size_t i = 0; i < inputs.size(); ++i) inputByName.emplace(foldCase(inputs[i].memberPath), i);
+  for (size_t i = 0; i < inputs.size(); ++i) inputByName.emplace(inputs[i].memberPath, i);
   std::vector<long> replacement(members.size(), -1);
   std::vector<bool> appended(inputs.size(), true);
   uint64_t kept = 0;
   for (size_t i = 0; i < members.size(); ++i) {
-    const auto found = inputByName.find(foldCase(members[i].path));
+    const auto found = inputByName.find(members[i].path);
     if (found == inputByName.end() || !appended[found->second]) continue;
     const PackInput& input = inputs[found->second];
     appended[found->second] = false;

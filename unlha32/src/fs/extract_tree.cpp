@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "base/case_fold.h"
 #include "base/error.h"
 #include "fs/file_io.h"
 #include "fs/temporary_names.h"
@@ -50,6 +49,11 @@ mode_t permissionBits(uint16_t mode) { return static_cast<mode_t>(mode & 07777 &
 void setTimes(int fd, int64_t mtime) {
   const timespec times[2] = {{static_cast<time_t>(mtime), 0}, {static_cast<time_t>(mtime), 0}};
   futimens(fd, times);
+}
+
+bool entryExists(int fd, const std::string& name) {
+  struct stat st;
+  return fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 [[noreturn]] void refuse(lha::ErrorKind kind, const std::string& path) {
@@ -109,65 +113,18 @@ MemberPath splitMemberPath(const std::string& stored) {
 
 std::string ExtractTree::shown(const std::vector<std::string>& path) { return keyOf(path, path.size()); }
 
-ExtractTree::ExtractTree(const std::string& root) {
+ExtractTree::ExtractTree(const std::string& root, const FileIdentity& keep) : protected_(keep) {
   root_ = lha::FileHandle(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), root);
   if (!root_.isOpen()) writeFailed(root, errno);
 }
 
 ExtractTree::~ExtractTree() = default;
 
-void ExtractTree::remember(const std::string& key, const std::string& name) {
-  const auto listing = listings_.find(key);
-  if (listing == listings_.end()) return;
-  std::vector<std::string>& names = listing->second[foldCase(name)];
-  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-}
-
-std::string ExtractTree::lookup(int fd, const std::string& key, const std::string& name, bool& exists) {
-  struct stat st;
-  if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    exists = true;
-    return name;
-  }
-  // Read the folder once; later look-ups in it use the listing, which our own
-  // creations keep up to date.
-  auto listing = listings_.find(key);
-  if (listing == listings_.end()) {
-    listing = listings_.emplace(key, std::map<std::string, std::vector<std::string>>()).first;
-    lha::FileHandle copy = openIn(fd, ".", O_RDONLY | O_DIRECTORY, 0, key);
-    if (DIR* dir = copy.isOpen() ? fdopendir(copy.fd()) : nullptr) {
-      copy.release();  // closedir closes it
-      while (const dirent* entry = readdir(dir)) {
-        const std::string_view entryName(entry->d_name);
-        if (entryName == "." || entryName == "..") continue;
-        listing->second[foldCase(entryName)].emplace_back(entryName);
-      }
-      closedir(dir);
-    }
-  }
-  const auto found = listing->second.find(foldCase(name));
-  if (found == listing->second.end() || found->second.empty()) {
-    exists = false;
-    return name;
-  }
-  if (found->second.size() > 1) {
-    std::vector<std::string> names = found->second;
-    std::sort(names.begin(), names.end());
-    throw lha::Error(lha::ErrorKind::AmbiguousName, "names differ only in case").withPath(key).withNames(names);
-  }
-  exists = true;
-  return found->second.front();
-}
-
-int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, bool create,
-                            std::vector<std::string>* resolved) {
-  std::vector<std::string> names;
+int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, bool create) {
   int fd = root_.fd();
   std::string key;
   for (size_t i = 0; i < count; ++i) {
-    bool exists = false;
-    const std::string name = lookup(fd, key, path[i], exists);
-    names.push_back(name);
+    const std::string& name = path[i];
     const std::string childKey = key.empty() ? name : key + "/" + name;
     const auto cached = openFolders_.find(childKey);
     if (cached != openFolders_.end()) {
@@ -175,10 +132,9 @@ int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, 
       key = childKey;
       continue;
     }
-    if (!exists) {
+    if (!entryExists(fd, name)) {
       if (!create) writeFailed(childKey, ENOENT);
       if (mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) writeFailed(childKey, errno);
-      remember(key, name);
     }
     lha::FileHandle child = openIn(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, childKey);
     if (!child.isOpen()) {
@@ -199,24 +155,20 @@ int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, 
     openFolders_[childKey] = std::move(child);
     key = childKey;
   }
-  if (resolved != nullptr) *resolved = std::move(names);
   return fd;
 }
 
 ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path, const FileAttributes& attributes,
-                                            const std::function<void(lha::Sink&)>& fill) {
-  std::vector<std::string> folder;
-  const int dir = openFolder(path, path.size() - 1, true, &folder);
-  const std::string folderKey = keyOf(folder, folder.size());
-  bool exists = false;
-  const std::string name = lookup(dir, folderKey, path.back(), exists);
-  const std::string shownName = folderKey.empty() ? name : folderKey + "/" + name;
+                                            bool replace, const std::function<void(lha::Sink&)>& fill) {
+  const int dir = openFolder(path, path.size() - 1, true);
+  const std::string& name = path.back();
+  const std::string shownName = shown(path);
+  struct stat st;
+  const bool exists = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) {
-    struct stat st;
-    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISDIR(st.st_mode)) writeFailed(shownName, EISDIR);
-      if (S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return Outcome::KeptNewer;
-    }
+    if (protected_.is(st)) refuse(lha::ErrorKind::ArchiveItself, shownName);
+    if (S_ISDIR(st.st_mode)) writeFailed(shownName, EISDIR);
+    if (!replace && S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return Outcome::KeptNewer;
   }
 
   // The data goes into an unnamed file in the folder, which no end of the
@@ -257,8 +209,8 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
   if (attributes.unixMode) {
     if (fchmod(file.fd(), permissionBits(*attributes.unixMode)) != 0) writeFailed(shownName, errno);
   } else if (attributes.readOnly) {
-    struct stat st;
-    if (fstat(file.fd(), &st) == 0) fchmod(file.fd(), st.st_mode & 07777 & ~0222);
+    struct stat now;
+    if (fstat(file.fd(), &now) == 0) fchmod(file.fd(), now.st_mode & 07777 & ~0222);
   }
   setTimes(file.fd(), attributes.mtime);
 
@@ -289,19 +241,14 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
     if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) writeFailed(shownName, errno);
     temp.clear();
   }
-  if (!exists) remember(folderKey, name);
   return Outcome::Written;
 }
 
-void ExtractTree::makeParents(const std::vector<std::string>& path) {
-  openFolder(path, path.size() - 1, true, nullptr);
-}
+void ExtractTree::makeParents(const std::vector<std::string>& path) { openFolder(path, path.size() - 1, true); }
 
 void ExtractTree::makeDirectory(const std::vector<std::string>& path, const FileAttributes& attributes) {
-  Folder folder;
-  openFolder(path, path.size(), true, &folder.path);
-  folder.attributes = attributes;
-  folders_.push_back(std::move(folder));
+  openFolder(path, path.size(), true);
+  folders_.push_back(Folder{path, attributes});
 }
 
 void ExtractTree::addSymlink(const std::vector<std::string>& path, const std::string& target) {
@@ -309,7 +256,8 @@ void ExtractTree::addSymlink(const std::vector<std::string>& path, const std::st
 }
 
 // Follows `target` from the folder `at` (components below the target
-// folder), through links already on disk, and tells whether it stays inside.
+// folder), through links already on disk, and tells whether it stays inside
+// (or goes round in a circle).
 // Once a component does not exist, what follows cannot be checked against the
 // disk; it may not climb with "..", since a later link could stand where the
 // missing component is.
@@ -355,11 +303,12 @@ ExtractTree::Reach ExtractTree::reach(std::vector<std::string>& at, bool& existi
 }
 
 void ExtractTree::finish(const std::function<void(const lha::Error&)>& refused) {
-  const auto refuseLink = [&](lha::ErrorKind kind, const Link& link) {
+  const auto refuseLink = [&](Reach reached, const Link& link) {
+    const lha::ErrorKind kind = reached == Reach::Loop ? lha::ErrorKind::LinkLoop : lha::ErrorKind::LinkLeadsOut;
     refused(lha::Error(kind, "link refused").withPath(shown(link.path)).withTarget(link.target));
   };
   struct Made {
-    std::vector<std::string> folder;  // resolved names
+    std::vector<std::string> folder;
     std::string name;
     const Link* link;
   };
@@ -367,27 +316,24 @@ void ExtractTree::finish(const std::function<void(const lha::Error&)>& refused) 
   for (const Link& link : links_) {
     const std::string shownPath = shown(link.path);
     try {
-      std::vector<std::string> folder;
-      const int dir = openFolder(link.path, link.path.size() - 1, true, &folder);
+      const std::vector<std::string> folder(link.path.begin(), link.path.end() - 1);
+      const int dir = openFolder(link.path, link.path.size() - 1, true);
       std::vector<std::string> at = folder;
       bool existing = true;
       const Reach reached = reach(at, existing, link.target, 0);
       if (reached != Reach::Inside) {
-        refuseLink(reached == Reach::Loop ? lha::ErrorKind::LinkLoop : lha::ErrorKind::LinkLeadsOut, link);
+        refuseLink(reached, link);
         continue;
       }
-      const std::string folderKey = keyOf(folder, folder.size());
-      bool exists = false;
-      const std::string name = lookup(dir, folderKey, link.path.back(), exists);
-      if (!exists) {
+      const std::string& name = link.path.back();
+      struct stat st;
+      if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (symlinkat(link.target.c_str(), dir, name.c_str()) != 0) writeFailed(shownPath, errno);
-        remember(folderKey, name);
         made.push_back({folder, name, &link});
         continue;
       }
-      struct stat st;
-      if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-        writeFailed(shownPath, EISDIR);
+      if (protected_.is(st)) refuse(lha::ErrorKind::ArchiveItself, shownPath);
+      if (S_ISDIR(st.st_mode)) writeFailed(shownPath, EISDIR);
       const std::string temp = temporaryName();
       TemporaryName registered(dir, temp);
       const int linked = symlinkat(link.target.c_str(), dir, temp.c_str());
@@ -421,12 +367,12 @@ void ExtractTree::finish(const std::function<void(const lha::Error&)>& refused) 
         continue;
       }
       try {
-        const int dir = openFolder(it->folder, it->folder.size(), false, nullptr);
+        const int dir = openFolder(it->folder, it->folder.size(), false);
         struct stat st;
         if (fstatat(dir, it->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
             unlinkat(dir, it->name.c_str(), 0) != 0)
           writeFailed(shown(it->link->path), errno);
-        refuseLink(reached == Reach::Loop ? lha::ErrorKind::LinkLoop : lha::ErrorKind::LinkLeadsOut, *it->link);
+        refuseLink(reached, *it->link);
       } catch (const lha::Error& e) {
         refused(e);
       }
@@ -440,7 +386,7 @@ void ExtractTree::finish(const std::function<void(const lha::Error&)>& refused) 
                    [](const Folder& a, const Folder& b) { return a.path.size() > b.path.size(); });
   for (const Folder& folder : folders_) {
     try {
-      const int fd = openFolder(folder.path, folder.path.size(), false, nullptr);
+      const int fd = openFolder(folder.path, folder.path.size(), false);
       if (folder.attributes.unixMode) fchmod(fd, permissionBits(*folder.attributes.unixMode));
       setTimes(fd, folder.attributes.mtime);
     } catch (const lha::Error& e) {

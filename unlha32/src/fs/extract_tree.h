@@ -11,8 +11,9 @@
 // links are made last, each only when its target stays inside the folder;
 // folders get their permissions and times after everything inside them.
 //
-// Existing entries are matched ignoring letter case, as for every other
-// path: a member "Docs/Memo.TXT" goes into an existing "docs/memo.txt".
+// Names are used exactly as stored: "Docs/Memo.TXT" and "docs/memo.txt" are
+// two files. One file is never replaced: the archive being read (by device
+// and inode), whatever name it is reached by.
 #pragma once
 
 #include <sys/types.h>
@@ -27,6 +28,7 @@
 #include "base/error.h"
 #include "base/file_handle.h"
 #include "base/stream.h"
+#include "fs/resolve.h"
 
 namespace unlha {
 
@@ -47,8 +49,9 @@ struct FileAttributes {
 
 class ExtractTree {
  public:
-  // Opens the target folder, which must exist. Throws Error(Write).
-  explicit ExtractTree(const std::string& root);
+  // Opens the target folder, which must exist; `keep` is never replaced.
+  // Throws Error(Write).
+  ExtractTree(const std::string& root, const FileIdentity& keep);
   ~ExtractTree();
   ExtractTree(const ExtractTree&) = delete;
   ExtractTree& operator=(const ExtractTree&) = delete;
@@ -57,10 +60,11 @@ class ExtractTree {
 
   // Writes the file at `path` (folders created as needed): `fill` writes the
   // data into the sink and throws on any failure, which leaves nothing behind.
-  // A regular file there whose time is newer than attributes.mtime is kept.
-  // Throws lha::Error (Write, PathThroughLink, AmbiguousName) and whatever
-  // `fill` throws.
-  Outcome writeFile(const std::vector<std::string>& path, const FileAttributes& attributes,
+  // A regular file there whose time is newer than attributes.mtime is kept,
+  // unless `replace` (the file was written by this extraction). Throws
+  // lha::Error (Write, PathThroughLink, ArchiveItself for the file to keep)
+  // and whatever `fill` throws.
+  Outcome writeFile(const std::vector<std::string>& path, const FileAttributes& attributes, bool replace,
                     const std::function<void(lha::Sink&)>& fill);
 
   // Makes the folders that hold `path` (all but its last component).
@@ -83,7 +87,7 @@ class ExtractTree {
 
  private:
   struct Folder {
-    std::vector<std::string> path;  // resolved names, from the target folder
+    std::vector<std::string> path;  // from the target folder
     FileAttributes attributes;
   };
   struct Link {
@@ -91,22 +95,16 @@ class ExtractTree {
     std::string target;
   };
 
-  // Opens the folder path[0, count), creating missing folders when `create`;
-  // sets `resolved` to the names found on disk. Returns a descriptor owned by
-  // the cache.
-  int openFolder(const std::vector<std::string>& path, size_t count, bool create,
-                 std::vector<std::string>* resolved);
-  // The name in folder `fd` (known as `key`) that `name` stands for; sets
-  // `exists`.
-  std::string lookup(int fd, const std::string& key, const std::string& name, bool& exists);
-  void remember(const std::string& key, const std::string& name);
+  // Opens the folder path[0, count), creating missing folders when `create`.
+  // Returns a descriptor owned by the cache.
+  int openFolder(const std::vector<std::string>& path, size_t count, bool create);
   // Where `target`, followed from the folder `at`, leads.
   enum class Reach { Inside, Outside, Loop };
   Reach reach(std::vector<std::string>& at, bool& existing, const std::string& target, int depth);
 
   lha::FileHandle root_;
-  std::map<std::string, lha::FileHandle> openFolders_;                       // key: resolved path
-  std::map<std::string, std::map<std::string, std::vector<std::string>>> listings_;  // key -> folded -> names
+  FileIdentity protected_;
+  std::map<std::string, lha::FileHandle> openFolders_;  // key: path from the target folder
   std::vector<Folder> folders_;
   std::vector<Link> links_;
 };

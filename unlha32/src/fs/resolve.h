@@ -1,34 +1,18 @@
-// Resolves a path the way a file system that ignores letter case would: each
-// component is the exact name when that exists, otherwise the one entry of
-// its folder whose name differs only in case. A component that does not exist
-// (and everything after it) stays as given, so that it can be created.
+// How a path in a command names an entry: exactly as written, as every Unix
+// tool takes it. Names that differ only in letter case are different entries,
+// so nothing here folds case or reads a folder.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
-#include <vector>
 
 namespace unlha {
 
-struct ResolvedPath {
-  std::string path;    // existing components as found on disk, the rest as given
-  bool exists = false; // the whole path names an existing entry (links not followed at the end)
-  // When a component matched several entries: the folder and their names. The
-  // path then stops being resolved at that component.
-  std::string ambiguousFolder;
-  std::vector<std::string> ambiguousNames;
-
-  bool ambiguous() const { return !ambiguousNames.empty(); }
-};
-
-ResolvedPath resolvePath(const std::string& path);
-
-// Like resolvePath, but throws Error(AmbiguousName) naming the
-// candidates instead of returning them.
-ResolvedPath resolvePathOrThrow(const std::string& path);
-
-// The names in `folder` that equal `name` ignoring case, sorted; empty when
-// the folder cannot be read.
-std::vector<std::string> entriesIgnoringCase(const std::string& folder, const std::string& name);
+// True when `path` names an existing entry (a link at the end is not
+// followed). A path ending in "/" names a folder: it exists only as one (or
+// as a link to one).
+bool pathExists(const std::string& path);
 
 // The folder part of a path ("a/b/c" gives "a/b", "/c" gives "/", "c" gives
 // ".") and its last component ("c"; "" for a path ending in "/").
@@ -37,5 +21,17 @@ std::string lastComponent(const std::string& path);
 
 // `folder` and `name` joined with one "/".
 std::string joinPath(const std::string& folder, const std::string& name);
+
+// A file by device and inode, whatever name it is reached by: the archive
+// that a command reads or writes, which it must never pack into itself or
+// extract over.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool valid = false;
+
+  static FileIdentity of(const struct stat& st) { return {st.st_dev, st.st_ino, true}; }
+  bool is(const struct stat& st) const { return valid && st.st_dev == device && st.st_ino == inode; }
+};
 
 }  // namespace unlha

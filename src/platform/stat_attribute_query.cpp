@@ -1,4 +1,4 @@
-#include "platform/file_attributes.h"
+#include "platform/stat_attribute_query.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 
 namespace platform {
 
-std::optional<int> FileAttributes::attributes(const QString& path) {
+std::optional<int> StatAttributeQuery::attributes(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   struct stat status {};
   if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-class FileAttributes : public core::AttributeQuery {
+class StatAttributeQuery : public core::AttributeQuery {
  public:
   std::optional<int> attributes(const QString& path) override;
 };

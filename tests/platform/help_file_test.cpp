@@ -1,4 +1,4 @@
-#include "platform/help_file_reader.h"
+#include "platform/help_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,30 @@
+#include "platform/qt_input_box.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QPushButton>
+
+#include "platform/box_buttons.h"
+
+namespace platform {
+
+QString QtInputBox::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+  QInputDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(title.isEmpty() ? core::kProgramTitle : title);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(defaultText);
+  dialog.setOkButtonText(QStringLiteral("OK"));
+  dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+  dialog.setInputMode(QInputDialog::TextInput);
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    if (QPushButton* okButton = buttons->button(QDialogButtonBox::Ok))
+      okButton->setObjectName(QString::fromLatin1(kButtonOk));
+    if (QPushButton* cancelButton = buttons->button(QDialogButtonBox::Cancel))
+      cancelButton->setObjectName(QString::fromLatin1(kButtonCancel));
+  }
+  if (dialog.exec() != QDialog::Accepted) return QString();
+  return dialog.textValue();
+}
+
+}  // namespace platform

@@ -1,0 +1,208 @@
+// libFuzzer target: any bytes as a command text.
+//
+// First the parser on its own: a text either parses or fails with the
+// bad-command result, and what it gives holds together (words in order inside
+// the text, an unquoted word exactly its bytes, runs of words that cover the
+// words once). Patterns made of the words match what they must, and the
+// escaped form of a word never carries a control character or a byte that is
+// not UTF-8.
+//
+// Then the reading verbs and "d" for real, against a small archive in a
+// scratch folder: the text's verb and switches, then the archive and (for
+// "e" and "x") the target folder put in by this target, quoted, then the
+// text's own words as member patterns. So the grouping of words into
+// patterns runs against real members, while no word of the text can name a
+// file to read, write or delete. Packing verbs are not run: their names are
+// paths of the machine. Any result but the internal error is acceptable; the
+// report is UTF-8 without raw control characters.
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "archive/archive_writer.h"
+#include "base/command_result.h"
+#include "base/display_text.h"
+#include "base/error.h"
+#include "base/stream.h"
+#include "command/parse.h"
+#include "command/pattern.h"
+#include "command/verbs.h"
+#include "scratch_tree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fuzzsupport::fail;
+
+struct Layout : fuzzsupport::ScratchLayout {
+  fs::path pristine, archive;
+};
+
+void writeFixture(const fs::path& path) {
+  lha::ArchiveWriter writer(path.string(), {});
+  for (const char* name : {"a.txt", "my file.txt", "dir/b c.txt", "Dir/B.TXT", "日本語 名前.txt", "-dash.txt",
+                           "x?.txt", "sub/deep/*.txt"}) {
+    lha::Member m;
+    m.path = name;
+    m.mtime = 1600000000;
+    m.unixMode = 0100644;
+    const std::string data = std::string("data of ") + name;
+    m.originalSize = data.size();
+    lha::MemorySource source(data);
+    writer.addFile(m, source);
+  }
+  lha::Member folder;
+  folder.path = "sub";
+  folder.mtime = 1600000000;
+  folder.unixMode = 040755;
+  writer.addDirectory(folder);
+  writer.finish();
+}
+
+const Layout& layout() {
+  static const Layout l = [] {
+    Layout made{fuzzsupport::makeScratchLayout("pexra-command-fuzz"), {}, {}};
+    made.pristine = made.scratch / "pristine.lzh";
+    made.archive = made.cwd / "archive.lzh";
+    writeFixture(made.pristine);
+    return made;
+  }();
+  return l;
+}
+
+// An independent check of the UTF-8 the reports promise: shortest forms, no
+// surrogates, nothing above U+10FFFF; no C0 control but the line feed, no DEL.
+bool cleanUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      if ((byte < 0x20 && byte != '\n') || byte == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    size_t length;
+    char32_t code;
+    if ((byte & 0xE0) == 0xC0) {
+      length = 2;
+      code = byte & 0x1F;
+    } else if ((byte & 0xF0) == 0xE0) {
+      length = 3;
+      code = byte & 0x0F;
+    } else if ((byte & 0xF8) == 0xF0) {
+      length = 4;
+      code = byte & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    if (code >= 0x80 && code < 0xA0) return false;  // C1 controls
+    i += length;
+  }
+  return true;
+}
+
+void checkWords(const unlha::ParsedCommand& c) {
+  size_t previousEnd = 0;
+  for (size_t i = 0; i < c.words.size(); ++i) {
+    const unlha::Word& w = c.words[i];
+    if (w.begin < previousEnd || w.begin >= w.end || w.end > c.text.size()) fail("word outside the text", c.text);
+    previousEnd = w.end;
+    const std::string bytes = c.text.substr(w.begin, w.end - w.begin);
+    if (w.quoted ? bytes[0] != '"' || w.text.size() >= bytes.size() : w.text != bytes)
+      fail("word text does not match its bytes: " + w.text, c.text);
+    if (unlha::joinWords(c, i, i + 1) != w.text) fail("a single word joined is not its text", c.text);
+  }
+}
+
+// A name test that accepts some runs and not others, the same way each time.
+bool somehowNames(const std::string& text) {
+  uint32_t h = 2166136261u;
+  for (char ch : text) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+  return h % 3 == 0;
+}
+
+void checkGrouping(const unlha::ParsedCommand& c) {
+  const size_t n = c.words.size();
+  const unlha::NameTest nothing{[](const std::string&) { return false; }, {}};
+  if (unlha::splitNames(c, 0, n, nothing).size() != n)
+    fail("words split differently when no run names anything", c.text);
+  const unlha::NameTest some{somehowNames, {}};
+  // A `continues` that always says yes must not change a run.
+  const unlha::NameTest someGoingOn{somehowNames, [](const std::string&) { return true; }};
+  const std::vector<std::string> names = unlha::splitNames(c, 0, n, some);
+  if (names.empty() || names.size() > n) fail("runs do not cover the words", c.text);
+  for (size_t first = 0; first < n; ++first) {
+    const size_t end = unlha::longestRun(c, first, n, some);
+    if (end <= first || end > n) fail("run outside its bounds", c.text);
+    if (end > first + 1 && !somehowNames(unlha::joinWords(c, first, end))) fail("run that names nothing", c.text);
+    if (unlha::longestRun(c, first, n, someGoingOn) != end) fail("an open-ended continues changed a run", c.text);
+  }
+}
+
+void checkPatterns(const unlha::ParsedCommand& c) {
+  const size_t n = std::min<size_t>(c.words.size(), 8);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& text = c.words[i].text;
+    const unlha::Pattern pattern(text);
+    if (!unlha::hasWildcard(text) && !pattern.matches(text)) fail("a plain pattern misses itself: " + text, c.text);
+    if (pattern.matchesEverything() && !pattern.matches("")) fail("an all-pattern misses the empty name", c.text);
+    for (size_t k = 0; k < n; ++k) pattern.matches(c.words[k].text);
+    (void)unlha::lacksExtension(text);
+    if (!cleanUtf8(unlha::escapeControls(text))) fail("escaped word not clean UTF-8: " + text, c.text);
+  }
+}
+
+// The text with the archive (and the target folder) put in after its switches.
+std::string withFixedOperands(const unlha::ParsedCommand& c, const Layout& l) {
+  const bool extracting = c.verb == unlha::Verb::Extract || c.verb == unlha::Verb::ExtractWithPaths;
+  const size_t operandsAt = c.words.front().begin;
+  std::string text = c.text.substr(0, operandsAt) + " \"" + l.archive.string() + "\" ";
+  if (extracting) text += "\"" + l.out.string() + "/\" ";
+  return text + c.text.substr(operandsAt);
+}
+
+void runAgainstFixture(const unlha::ParsedCommand& c) {
+  if (c.verb == unlha::Verb::Add || c.verb == unlha::Verb::Update) return;
+  const Layout& l = layout();
+  fs::copy_file(l.pristine, l.archive, fs::copy_options::overwrite_existing);
+  const std::string text = withFixedOperands(c, l);
+  const unlha::Outcome outcome = unlha::runCommand(text);
+  const std::string report = text + "\n→ " + std::to_string(outcome.code) + "\n" + outcome.report;
+  if (outcome.code < unlha::kOk || outcome.code > unlha::kInternal) fail("result out of range", report);
+  if (outcome.code == unlha::kInternal) fail("internal error", report);
+  if (!cleanUtf8(outcome.report)) fail("report not clean UTF-8", report);
+  if (fuzzsupport::namesIn(l.scratch) != std::set<std::string>{"pristine.lzh", "cwd"})
+    fail("something written beside the scratch folder", report);
+  const std::set<std::string> cwd = fuzzsupport::namesIn(l.cwd);
+  if (cwd != std::set<std::string>{"archive.lzh", "out"}) fail("something written in the working folder", report);
+  fuzzsupport::checkTree(l.out, report);
+  fuzzsupport::emptyFolder(l.out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  unlha::ParsedCommand command;
+  try {
+    command = unlha::parseCommand(text);
+  } catch (const unlha::CommandError& e) {
+    if (e.code() != unlha::kBadCommand) fail("parse failed with result " + std::to_string(e.code()), text);
+    if (!cleanUtf8(e.what())) fail("parse message not clean UTF-8", e.what());
+    return 0;
+  }
+  checkWords(command);
+  checkGrouping(command);
+  checkPatterns(command);
+  runAgainstFixture(command);
+  return 0;
+}

@@ -1,0 +1,111 @@
+// libFuzzer target: any bytes as an archive, extracted end to end through the
+// C entry point into a scratch folder, first with paths ("x") and then again
+// flat ("e") over what the first pass left, so that the second meets files,
+// folders and links already on disk.
+//
+// After each pass nothing may exist outside the target folder that was not
+// there before (the archive itself unchanged, the process's working folder
+// empty), and inside it only files, folders and links: no set-id bit, no
+// device, pipe or socket, no temporary file, no link that leads out. Any
+// result is acceptable except the internal error, which only a fault of ours
+// gives.
+//
+// The archive is SCRATCH/archive.lzh, beside the working folder (see
+// makeScratchLayout).
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "archive/archive_reader.h"
+#include "base/error.h"
+#include "scratch_tree.h"
+#include "unlha32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fuzzsupport::fail;
+
+// Archives that claim more than this are left alone: extracting them is
+// slow, not wrong. Files are also capped by RLIMIT_FSIZE, so a member whose
+// data runs longer than it claims meets a write error instead of the disk.
+constexpr uint64_t kMaxClaimedBytes = 4 << 20;
+constexpr uint64_t kMaxMembers = 2000;
+constexpr rlim_t kMaxFileBytes = 16 << 20;
+
+struct Layout : fuzzsupport::ScratchLayout {
+  fs::path archive;
+};
+
+const Layout& layout() {
+  static const Layout l = [] {
+    Layout made{fuzzsupport::makeScratchLayout("pexra-extract-fuzz"), {}};
+    made.archive = made.scratch / "archive.lzh";
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kMaxFileBytes, kMaxFileBytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return made;
+  }();
+  return l;
+}
+
+bool worthExtracting(const std::string& archive) {
+  uint64_t claimed = 0, members = 0;
+  try {
+    lha::ArchiveReader reader(archive);
+    lha::Member m;
+    while (reader.next(m)) {
+      claimed += m.originalSize;
+      if (claimed > kMaxClaimedBytes || ++members > kMaxMembers) return false;
+    }
+  } catch (const lha::Error&) {
+  }
+  return true;
+}
+
+std::string readWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void checkOutside(const Layout& l, const std::string& archive, const std::string& report) {
+  if (fuzzsupport::namesIn(l.scratch) != std::set<std::string>{"archive.lzh", "cwd"})
+    fail("something written beside the archive", report);
+  if (fuzzsupport::namesIn(l.cwd) != std::set<std::string>{"out"})
+    fail("something written in the working folder or beside the target", report);
+  if (readWhole(l.archive) != archive) fail("the archive was changed", report);
+}
+
+void extractAndCheck(const Layout& l, const std::string& verb, const std::string& archive) {
+  const std::string command = verb + " \"" + l.archive.string() + "\" \"" + l.out.string() + "/\"";
+  static char output[1 << 16];
+  const int32_t result = Unlha(0, command.c_str(), output, sizeof output);
+  const std::string report = command + "\n→ " + std::to_string(result) + "\n" + output;
+  if (result < UNLHA_OK || result > UNLHA_E_INTERNAL) fail("result out of range", report);
+  if (result == UNLHA_E_INTERNAL) fail("internal error", report);
+  checkOutside(l, archive, report);
+  fuzzsupport::checkTree(l.out, report);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Layout& l = layout();
+  const std::string archive(reinterpret_cast<const char*>(data), size);
+  {
+    std::ofstream file(l.archive, std::ios::binary | std::ios::trunc);
+    file.write(archive.data(), static_cast<std::streamsize>(archive.size()));
+    if (!file) fail("cannot write " + l.archive.string());
+  }
+  if (!worthExtracting(l.archive.string())) return -1;  // not kept in the corpus
+  fuzzsupport::emptyFolder(l.out);
+  extractAndCheck(l, "x", archive);
+  extractAndCheck(l, "e", archive);
+  return 0;
+}

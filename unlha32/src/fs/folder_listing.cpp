@@ -1,0 +1,33 @@
+#include "fs/folder_listing.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace unlha {
+
+const std::vector<std::string>& FolderListings::entries(const std::string& folder) {
+  const auto known = folders_.find(folder);
+  if (known != folders_.end()) return known->second;
+  std::vector<std::string>& names = folders_[folder];
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool FolderListings::someEntryStartsWith(const std::string& text) {
+  const size_t slash = text.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : text.substr(0, slash));
+  const std::string prefix = slash == std::string::npos ? text : text.substr(slash + 1);
+  const std::vector<std::string>& names = entries(folder);
+  const auto candidate = std::lower_bound(names.begin(), names.end(), prefix);
+  return candidate != names.end() && candidate->compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace unlha
