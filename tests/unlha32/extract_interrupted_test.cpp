@@ -90,9 +90,12 @@ TEST_F(InterruptedExtraction, ASignalAtAnyPointLeavesOnlyWholeFiles) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  const auto whole = std::chrono::steady_clock::now() - started;
+  const std::chrono::duration<double> whole = std::chrono::steady_clock::now() - started;
   expectOnlyWholeFiles(scratch_ / "timed");
 
+  // The signals fall at kPoints points spread over an extraction; a run that
+  // ended before its signal came counts for nothing, and the later points
+  // move closer to the start (the machine may have become faster).
   constexpr int kPoints = 12;
   const struct {
     int signal;
@@ -101,8 +104,9 @@ TEST_F(InterruptedExtraction, ASignalAtAnyPointLeavesOnlyWholeFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.replacing ? ", replacing" : ""));
     int interrupted = 0;
-    for (int point = 0; point < kPoints; ++point) {
-      const fs::path target = scratch_ / ("run" + std::to_string(point));
+    std::chrono::duration<double> span = whole;
+    for (int run = 0; run < 3 * kPoints && interrupted < kPoints; ++run) {
+      const fs::path target = scratch_ / ("run" + std::to_string(run));
       fs::remove_all(target);
       fs::create_directories(target / "sub");
       if (c.replacing) {
@@ -112,17 +116,20 @@ TEST_F(InterruptedExtraction, ASignalAtAnyPointLeavesOnlyWholeFiles) {
         }
       }
       const pid_t child = startExtraction(archive_, target);
-      std::this_thread::sleep_for(whole * (point + 0.5) / kPoints);
+      std::this_thread::sleep_for(span * (interrupted + 0.5) / kPoints);
       kill(child, c.signal);
       int status = 0;
       waitpid(child, &status, 0);
       if (WIFSIGNALED(status)) {
         EXPECT_EQ(WTERMSIG(status), c.signal);
         ++interrupted;
+      } else {
+        span *= 0.7;
       }
       expectOnlyWholeFiles(target, c.replacing ? "older" : "");
+      fs::remove_all(target);
     }
-    EXPECT_GE(interrupted, 3) << "the extractions ended before the signals came";
+    EXPECT_GE(interrupted, kPoints / 2) << "the extractions ended before the signals came";
   }
 }
 

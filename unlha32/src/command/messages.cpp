@@ -108,7 +108,12 @@ Message messageOf(const lha::Error& error) {
   return {"内部エラーです", error.member().empty() ? path : error.member(), ""};
 }
 
-void failWith(const lha::Error& error) { throw CommandError(resultOf(error), messageOf(error)); }
+void failWith(const lha::Error& error) {
+  // A command that ends here skips nothing: a member without a name is then
+  // damage to the archive like any other.
+  if (error.kind() == lha::ErrorKind::EmptyName) throw CommandError(kCorrupt, aboutArchive("書庫が壊れています", error));
+  throw CommandError(resultOf(error), messageOf(error));
+}
 
 void failWritingArchive(const std::string& archive, const lha::Error& error) {
   if (error.kind() != lha::ErrorKind::Write) failWith(error);
