@@ -19,7 +19,8 @@ void ShellMode::endProgram(int status) {
 
 void ShellMode::run(const QString& path) {
   module1_.viewonly = 0;
-  if (!path.contains(QStringLiteral(".lzh"), Qt::CaseInsensitive)) press(path);
+  // Compared lower-cased; the path itself goes on with its case.
+  if (!lowertext(path).contains(QStringLiteral(".lzh"))) press(path);
 
   const QString question =
       path + QStringLiteral("\r\n\r\n") +

@@ -22,6 +22,8 @@ constexpr int kLibraryMissingStatus = 2;
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // Ties the windows to the installed desktop entry (its name and icon).
+  QGuiApplication::setDesktopFileName(QStringLiteral("pexra"));
   // Qt's own texts (the Open dialog's) in Japanese, like the program's.
   QTranslator qtTexts;
   if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),

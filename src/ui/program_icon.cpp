@@ -1,28 +1,20 @@
 #include "ui/program_icon.h"
 
-#include <QPainter>
-#include <QPixmap>
+#include <QDir>
+#include <QFileInfo>
 
 namespace ui {
 
 QIcon programIcon() {
-  // Drawn rather than shipped: a green folder tab with "LZH" on it.
+  // The PNGs that the desktop theme also gets, made from the icon's one SVG
+  // drawing and built into the program as resources (see src/ui/CMakeLists.txt),
+  // so the windows show the same icon as the desktop at every size.
   static const QIcon icon = [] {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0, 160, 0));
-    painter.setPen(QColor(0, 64, 0));
-    painter.drawRoundedRect(QRectF(1.5, 6.5, 29, 22), 3, 3);
-    painter.drawRect(QRectF(3.5, 3.5, 11, 4));
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(1, 8, 30, 20), Qt::AlignCenter, QStringLiteral("LZH"));
-    return QIcon(pixmap);
+    QIcon sizes;
+    const QDir theme(QStringLiteral(":/icons/hicolor"));
+    for (const QFileInfo& size : theme.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+      sizes.addFile(size.filePath() + QStringLiteral("/apps/pexra.png"));
+    return sizes;
   }();
   return icon;
 }

@@ -177,7 +177,7 @@ void runAgainstFixture(const unlha::ParsedCommand& c) {
   const std::string text = withFixedOperands(c, l);
   const unlha::Outcome outcome = unlha::runCommand(text);
   const std::string report = text + "\n→ " + std::to_string(outcome.code) + "\n" + outcome.report;
-  if (outcome.code < unlha::kOk || outcome.code > unlha::kInternal) fail("result out of range", report);
+  if (outcome.code < unlha::kOk || outcome.code > unlha::kOverwritten) fail("result out of range", report);
   if (outcome.code == unlha::kInternal) fail("internal error", report);
   if (!cleanUtf8(outcome.report)) fail("report not clean UTF-8", report);
   if (fuzzsupport::namesIn(l.scratch) != std::set<std::string>{"pristine.lzh", "cwd"})

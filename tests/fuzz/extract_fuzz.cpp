@@ -87,7 +87,7 @@ void extractAndCheck(const Layout& l, const std::string& verb, const std::string
   static char output[1 << 16];
   const int32_t result = Unlha(0, command.c_str(), output, sizeof output);
   const std::string report = command + "\n→ " + std::to_string(result) + "\n" + output;
-  if (result < UNLHA_OK || result > UNLHA_E_INTERNAL) fail("result out of range", report);
+  if (result < UNLHA_OK || result > UNLHA_E_OVERWRITTEN) fail("result out of range", report);
   if (result == UNLHA_E_INTERNAL) fail("internal error", report);
   checkOutside(l, archive, report);
   fuzzsupport::checkTree(l.out, report);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "unlha32.h"
 #include "unlha/oracles.h"
 #include "unlha/raw_archive.h"
 #include "unlha/scratch_dir.h"
@@ -39,13 +40,46 @@ TEST(UnlhaTool, ArgumentsWithBlanksAndExitStatus) {
   EXPECT_EQ(extract.status, 0) << extract.out;
   EXPECT_EQ(readFile(scratch / "Out Here/My File.txt"), "contents of my file");
 
+  // Success reports go to standard output, failures to standard error.
+  EXPECT_EQ(pack.err, "");
   const auto missing = runTool({kUnlha, "l", (scratch / "none.lzh").string()});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.out.find("書庫が見つかりません"), std::string::npos) << missing.out;
-  EXPECT_EQ(runTool({kUnlha, "q", archive}).status, 1);
-  const auto usage = runTool({kUnlha});
-  EXPECT_EQ(usage.status, 1);
-  EXPECT_NE(usage.err.find("unlha"), std::string::npos);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("書庫が見つかりません"), std::string::npos) << missing.err;
+  const auto unknown = runTool({kUnlha, "q", archive});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_NE(unknown.err.find("不明なコマンド"), std::string::npos) << unknown.err;
+}
+
+TEST(UnlhaTool, UsageAndVersion) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    bool usageOnStdout;  // else on standard error
+  };
+  const Case cases[] = {{{"--help"}, 0, true}, {{"-h"}, 0, true}, {{}, 1, false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {kUnlha};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto run = runTool(argv);
+    SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
+    EXPECT_EQ(run.status, c.status);
+    const std::string& usage = c.usageOnStdout ? run.out : run.err;
+    EXPECT_EQ(c.usageOnStdout ? run.err : run.out, "");
+    EXPECT_TRUE(usage.starts_with("使い方: unlha ")) << usage;
+    // Every verb and every switch, each on a line of its own.
+    for (const char* item : {"u", "a", "e", "x", "l", "t", "d", "-r0", "-r1", "-r2", "-x0", "-x1", "-lh0", "-lh5",
+                             "-lh6", "-lh7", "-h0", "-h1", "-h2", "--"})
+      EXPECT_NE(usage.find(std::string("\n  ") + item + " "), std::string::npos) << item;
+  }
+
+  const auto version = runTool({kUnlha, "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "unlha (pexra) " PEXRA_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  // Only alone are they the tool's own: after a verb they are the command's.
+  EXPECT_EQ(runTool({kUnlha, "l", "--help"}).status, UNLHA_E_BAD_COMMAND);
 }
 
 TEST(UnlhaTool, ListingsLargerThanTheFirstBufferComeWhole) {
@@ -78,11 +112,11 @@ TEST(UnlhaTool, EachArgumentIsOneNameWhateverItHolds) {
   // A missing name is an error that names it; nothing is written, not even
   // under a name joined from several arguments.
   const auto missing = runTool({kUnlha, "a", at("backup.lzh"), at("file1"), at("missing"), at("file2")});
-  EXPECT_EQ(missing.status, 3) << missing.out;
-  EXPECT_NE(missing.out.find(at("missing")), std::string::npos) << missing.out;
+  EXPECT_EQ(missing.status, 3) << missing.err;
+  EXPECT_NE(missing.err.find(at("missing")), std::string::npos) << missing.err;
   // A mistyped switch is a name like any other.
   const auto mistyped = runTool({kUnlha, "a", "-r2", at("x1"), "--", at("a.lzh"), at("z.txt")});
-  EXPECT_EQ(mistyped.status, 3) << mistyped.out;
+  EXPECT_EQ(mistyped.status, 3) << mistyped.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 4);
 
   // A double quote in a name passes through.

@@ -82,4 +82,27 @@ TEST_F(Verbs, ListChoosesByPatternAndShowsWhatPrecedesDamage) {
   EXPECT_NE(cut.output.find(" a.txt\n"), std::string::npos) << cut.output;
 }
 
+TEST_F(Verbs, UnquotedMemberNamesWithBlanksChooseTheirMembers) {
+  const std::string archive = (scratch_ / "blanks.lzh").string();
+  writeFile(archive, testsupport::rawLevel2Archive({rawFile("my file.txt", "1"), rawFile("dir/My Other File.txt", "2"),
+                                                    rawFile("x.txt", "3"), rawFile("my", "4")}));
+  const auto some = callUnlha("l " + archive + " my file.txt X.TXT", 10000);
+  EXPECT_EQ(some.result, 0) << some.output;
+  EXPECT_NE(some.output.find("合計 2 個"), std::string::npos) << some.output;
+  EXPECT_EQ(some.output.find(" my\n"), std::string::npos) << some.output;
+
+  ASSERT_EQ(callUnlha("d " + archive + " my other file.txt x.txt", 120).result, 0);
+  const auto rest = callUnlha("l " + archive, 10000);
+  EXPECT_NE(rest.output.find(" my file.txt\n"), std::string::npos) << rest.output;
+  EXPECT_NE(rest.output.find(" my\n"), std::string::npos) << rest.output;
+  EXPECT_NE(rest.output.find("合計 2 個"), std::string::npos) << rest.output;
+
+  // A damaged archive: names are still grouped, and the damage is told.
+  const std::string whole = readFile(archive_);
+  writeFile(scratch_ / "cut.lzh", whole.substr(0, whole.size() - 3));
+  const auto cut = callUnlha("l " + (scratch_ / "cut.lzh").string() + " a.txt b.log", 10000);
+  EXPECT_EQ(cut.result, 8) << cut.output;
+  EXPECT_NE(cut.output.find(" a.txt\n"), std::string::npos) << cut.output;
+}
+
 }  // namespace

@@ -31,7 +31,7 @@ TEST(CorpusExtraction, EveryArchiveMatchesTheManifest) {
     testsupport::ScratchDir out;
     const auto run = testsupport::runTool({kUnlha, "e", "-x1", (kCorpus / archive).string(), out.path().string() + "/"});
     const bool absoluteLink = archive.find("_symlink3") != std::string::npos;
-    EXPECT_EQ(run.status, absoluteLink ? 10 : 0) << run.out;
+    EXPECT_EQ(run.status, absoluteLink ? 10 : 0) << run.out << run.err;
     for (const Row& row : rows) {
       SCOPED_TRACE(row.path);
       const fs::path entry = out.path() / row.path;
@@ -40,7 +40,8 @@ TEST(CorpusExtraction, EveryArchiveMatchesTheManifest) {
       } else if (row.kind == "link") {
         if (row.digest.rfind("/", 0) == 0) {
           EXPECT_FALSE(fs::exists(fs::symlink_status(entry)));
-          EXPECT_NE(run.out.find("symlink -> " + row.digest), std::string::npos) << run.out;
+          // The call failed, so its report is on standard error.
+          EXPECT_NE(run.err.find("symlink -> " + row.digest), std::string::npos) << run.err;
         } else {
           ASSERT_TRUE(fs::is_symlink(entry));
           EXPECT_EQ(fs::read_symlink(entry).string(), row.digest);

@@ -3,10 +3,15 @@
 //   unlha VERB [SWITCHES] ARCHIVE [OPERANDS...]
 //
 // The arguments are joined with blanks into one command text, the library
-// runs it, its report goes to standard output and its result becomes the exit
-// status. The verb and the switches go in as they are; every other argument
-// is one name, whatever it holds, so it goes in double quotes (a double quote
-// in it doubled).
+// runs it, and its result becomes the exit status. The report goes to
+// standard output when the call succeeded and to standard error when it
+// failed, so scripts can keep the two apart. The verb and the switches go in
+// as they are; every other argument is one name, whatever it holds, so it
+// goes in double quotes (a double quote in it doubled).
+//
+//   unlha --help | -h     the usage on standard output, status 0
+//   unlha --version       the version on standard output, status 0
+//   unlha                 the usage on standard error, status 1
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,11 +23,35 @@
 
 namespace {
 
+// One line for every verb and every switch.
 const char kUsage[] =
     "使い方: unlha コマンド [スイッチ] 書庫 [名前...]\n"
-    "  u  圧縮（新しいファイルだけ入れ替え）   a  圧縮（すべて入れ替え）\n"
-    "  e  解凍   x  パス付きで解凍   l  一覧   t  検査   d  削除\n"
-    "  スイッチ: -r0 -r1 -r2  -x0 -x1  -lh0 -lh5 -lh6 -lh7  -h0 -h1 -h2\n";
+    "        unlha --help | -h | --version\n"
+    "コマンド:\n"
+    "  u     圧縮（新しいファイルだけ入れ替え）\n"
+    "  a     圧縮（すべて入れ替え）\n"
+    "  e     解凍（-x1 でパス付き）\n"
+    "  x     パス付きで解凍\n"
+    "  l     一覧\n"
+    "  t     検査（CRC を確かめ、何も書かない）\n"
+    "  d     削除\n"
+    "スイッチ:\n"
+    "  -r0   パターンはそのフォルダのファイルだけ（既定）\n"
+    "  -r1   パターンは下のフォルダのファイルも\n"
+    "  -r2   -r1 に加えて、-x1 ではフォルダも格納\n"
+    "  -x0   パスなしで格納、e は平らに解凍（既定）\n"
+    "  -x1   相対パスを格納、e もパスを復元\n"
+    "  -lh0  無圧縮で格納\n"
+    "  -lh5  8 KiB 窓で圧縮（既定）\n"
+    "  -lh6  32 KiB 窓で圧縮\n"
+    "  -lh7  64 KiB 窓で圧縮\n"
+    "  -h0   ヘッダレベル 0\n"
+    "  -h1   ヘッダレベル 1\n"
+    "  -h2   ヘッダレベル 2（既定）\n"
+    "  --    スイッチの終わり\n"
+    "終了状態: 0 成功、1 コマンドの誤り、2〜13 失敗の種類（man unlha）\n";
+
+const char kVersion[] = "unlha (pexra) " PEXRA_VERSION "\n";
 
 // Listings grow with the archive; a report this large is enough for any
 // other verb. A listing that still comes back cut is asked for again with a
@@ -68,6 +97,14 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return UNLHA_E_BAD_COMMAND;
   }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : UNLHA_E_WRITE;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs(kVersion, stdout);
+    return std::fflush(stdout) == 0 ? 0 : UNLHA_E_WRITE;
+  }
   // A verb or switch that holds a blank or a quote goes in quoted, and is
   // then refused as what it is not.
   const auto plain = [](const char* word) { return word[0] != '\0' && std::strpbrk(word, " \t\"") == nullptr; };
@@ -101,8 +138,9 @@ int main(int argc, char** argv) {
     const uint64_t wanted = report.size() + omitted + 1 + (64u << 10);
     size = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(wanted, size * 2), kLargestBuffer));
   }
-  std::fwrite(report.data(), 1, report.size(), stdout);
-  if (!report.empty() && report.back() != '\n') std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::FILE* stream = result == 0 ? stdout : stderr;
+  std::fwrite(report.data(), 1, report.size(), stream);
+  if (!report.empty() && report.back() != '\n') std::fputc('\n', stream);
+  std::fflush(stream);
   return result == 0 ? 0 : (result > 0 && result < 256 ? result : 255);
 }

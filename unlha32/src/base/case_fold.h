@@ -1,4 +1,5 @@
-// Letter case as a case-ignoring file system sees it.
+// Letter case folded for the matches that ignore it: patterns and the member
+// names given in a command. Paths never go through here.
 //
 // Names on Linux are bytes. Where they are valid UTF-8 we fold them character
 // by character (one character to one character, as a lower-case mapping does);

@@ -82,6 +82,15 @@ bool MemberFilter::matches(const lha::Member& member) const {
   return false;
 }
 
+namespace {
+
+void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::string& patterns, Report& report) {
+  if (chosen == 0 && !filter.choosesAll())
+    report.fail(kNoMatch, {"該当するメンバーがありません", patterns, ""});
+}
+
+}  // namespace
+
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
                          Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit) {
   uint64_t chosen = 0;
@@ -103,22 +112,45 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
   } catch (const lha::Error& e) {
     report.fail(e);
   }
-  if (chosen == 0 && !filter.choosesAll()) report.fail(kNoMatch, {"該当するメンバーがありません", patterns, ""});
+  tellWhenNoneChosen(chosen, filter, patterns, report);
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive) {
+void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
+                         const MemberFilter& filter, const std::string& patterns, Report& report,
+                         const std::function<bool(const lha::Member&)>& visit) {
+  if (!known) {
+    forEachChosenMember(archive, filter, patterns, report,
+                        [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); });
+    return;
+  }
+  uint64_t chosen = 0;
+  for (const lha::Member& member : *known) {
+    if (!filter.matches(member)) continue;
+    ++chosen;
+    if (!visit(member)) break;
+  }
+  tellWhenNoneChosen(chosen, filter, patterns, report);
+}
+
+std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole) {
   std::vector<lha::Member> members;
+  if (whole != nullptr) *whole = false;
   try {
     lha::ArchiveReader reader(archive);
     lha::Member member;
+    // A member without a name is passed over here, but then the headers are
+    // not whole: the verb's own pass reports it (and a rewrite would lose it).
+    bool lost = false;
     for (;;) {
       try {
         if (!reader.next(member)) break;
         members.push_back(member);
       } catch (const lha::Error& e) {
         if (e.kind() != lha::ErrorKind::EmptyName) throw;
+        lost = true;
       }
     }
+    if (whole != nullptr) *whole = !lost;
   } catch (const lha::Error&) {
   }
   return members;
@@ -165,12 +197,16 @@ class MemberNames {
 
 }  // namespace
 
-std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t first, const std::string& archive) {
+std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t first, const std::string& archive,
+                                        std::optional<std::vector<lha::Member>>* headers) {
   const size_t end = command.words.size();
   size_t unquoted = 0;
   for (size_t i = first; i < end; ++i) unquoted += command.words[i].quoted ? 0 : 1;
   if (unquoted < 2) return splitNames(command, first, end, {[](const std::string&) { return false; }, {}});
-  const MemberNames names(readHeaders(archive));
+  bool whole = false;
+  std::vector<lha::Member> members = readHeaders(archive, &whole);
+  if (whole && headers != nullptr) *headers = members;
+  const MemberNames names(std::move(members));
   return splitNames(command, first, end,
                     {[&](const std::string& text) { return names.named(text); },
                      [&](const std::string& text) { return names.someStartsWith(text + " "); }});

@@ -52,8 +52,10 @@ class MemberFilter {
 
 // The member patterns in words[first, end): runs of words form one pattern
 // where that pattern matches a member of the archive (read once, here, only
-// when there are runs to decide).
-std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t first, const std::string& archive);
+// when there are runs to decide). When the headers were read whole, they are
+// handed back through `headers`, so the verb need not read them again.
+std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t first, const std::string& archive,
+                                        std::optional<std::vector<lha::Member>>* headers = nullptr);
 
 // Visits, in archive order, every member that `filter` chooses, until
 // `visit` returns false. Damage to the archive ends the walk with a failure
@@ -63,8 +65,16 @@ class Report;
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
                          Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit);
 
+// Like forEachChosenMember for a walk that needs the headers only: through
+// `known` (every header, as memberPatterns handed them back) when given,
+// otherwise by reading the archive.
+void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
+                         const MemberFilter& filter, const std::string& patterns, Report& report,
+                         const std::function<bool(const lha::Member&)>& visit);
+
 // The headers of every member, in order. Stops quietly at the first damage,
-// which the verb's own pass then reports.
-std::vector<lha::Member> readHeaders(const std::string& archive);
+// which the verb's own pass then reports; `whole` tells whether it read to
+// the end.
+std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole = nullptr);
 
 }  // namespace unlha

@@ -15,15 +15,20 @@ Outcome runDelete(const ParsedCommand& command) {
   const ArchiveOperand archive = readArchiveOperand(command);
   if (archive.end >= command.words.size())
     throw CommandError(kBadCommand, {"コマンドが正しくありません: 削除するメンバーの名前がありません", "", ""});
-  const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
+  std::optional<std::vector<lha::Member>> headers;
+  const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers));
 
   std::vector<lha::Member> members;
-  try {
-    lha::ArchiveReader reader(archive.path);
-    lha::Member member;
-    while (reader.next(member)) members.push_back(member);
-  } catch (const lha::Error& e) {
-    failWith(e);
+  if (headers) {
+    members = std::move(*headers);
+  } else {
+    try {
+      lha::ArchiveReader reader(archive.path);
+      lha::Member member;
+      while (reader.next(member)) members.push_back(member);
+    } catch (const lha::Error& e) {
+      failWith(e);
+    }
   }
   uint64_t removed = 0;
   for (const lha::Member& member : members) removed += filter.matches(member) ? 1 : 0;

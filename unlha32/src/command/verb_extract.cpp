@@ -169,7 +169,8 @@ Outcome runExtract(const ParsedCommand& command) {
   makeFolders(target.size() > 1 && target.back() == '/' ? target.substr(0, target.size() - 1) : target);
 
   // First pass: folders, and the lists of files and links.
-  const MemberFilter filter(memberPatterns(command, patternsFrom, archive.path));
+  std::optional<std::vector<lha::Member>> headers;
+  const MemberFilter filter(memberPatterns(command, patternsFrom, archive.path, &headers));
   ExtractTree tree(target, self);
   Report report;
   std::vector<FileJob> jobs;
@@ -177,8 +178,8 @@ Outcome runExtract(const ParsedCommand& command) {
   std::vector<Line> before;  // lines of members that come before the first file
   uint64_t folders = 0, bytes = 0, ordinal = 0;
   const auto linesNow = [&]() -> std::vector<Line>& { return jobs.empty() ? before : jobs.back().lines; };
-  forEachChosenMember(archive.path, filter, joinWords(command, patternsFrom, command.words.size()), report,
-                      [&](lha::ArchiveReader&, const lha::Member& member) {
+  forEachChosenHeader(archive.path, headers, filter, joinWords(command, patternsFrom, command.words.size()), report,
+                      [&](const lha::Member& member) {
                         ++ordinal;
                         try {
                           MemberPath split = splitMemberPath(member.path);

@@ -8,12 +8,13 @@ namespace unlha {
 
 Outcome runList(const ParsedCommand& command) {
   const ArchiveOperand archive = readArchiveOperand(command);
-  const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
+  std::optional<std::vector<lha::Member>> headers;
+  const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers));
   Listing listing;
   std::string text = listing.header();
   Report report;
-  forEachChosenMember(archive.path, filter, joinWords(command, archive.end, command.words.size()), report,
-                      [&](lha::ArchiveReader&, const lha::Member& member) {
+  forEachChosenHeader(archive.path, headers, filter, joinWords(command, archive.end, command.words.size()), report,
+                      [&](const lha::Member& member) {
                         text += listing.member(member);
                         return true;
                       });

@@ -1,0 +1,35 @@
+# Install layout (see the README's "Installing"):
+#
+#   <prefix>/lib/pexra/      pexra, pexra.txt, libunlha32.so, unlha
+#   <prefix>/bin/            pexra and unlha: links into lib/pexra
+#   <prefix>/include/        unlha32.h
+#   <prefix>/<libdir>/       libunlha32.so (a link into lib/pexra), pkgconfig/unlha32.pc
+#   <prefix>/share/          the desktop entry, the icons, the manual pages, the docs
+#
+# Every link is relative, so the tree works wherever it is installed to,
+# DESTDIR or --prefix included. A program started through a link finds its
+# own folder through the link (Qt and $ORIGIN both resolve /proc/self/exe).
+
+# pexra_install_link(<file> <folder>): installs into <folder> a link named
+# like <file> that leads to it; both are paths below the prefix.
+function(pexra_install_link file folder)
+  get_filename_component(name ${file} NAME)
+  file(RELATIVE_PATH target /prefix/${folder} /prefix/${file})
+  set(link ${CMAKE_BINARY_DIR}/install-links/${folder}/${name})
+  get_filename_component(link_folder ${link} DIRECTORY)
+  file(MAKE_DIRECTORY ${link_folder})
+  file(CREATE_LINK ${target} ${link} SYMBOLIC)
+  install(FILES ${link} DESTINATION ${folder})
+endfunction()
+
+if(PEXRA_BUILD_PROGRAM)
+  pexra_install_link(${PEXRA_INSTALL_DIR}/pexra ${CMAKE_INSTALL_BINDIR})
+endif()
+pexra_install_link(${PEXRA_INSTALL_DIR}/unlha ${CMAKE_INSTALL_BINDIR})
+
+# `cmake --build build --target uninstall` removes what the last
+# `cmake --install build` wrote (build/install_manifest.txt).
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
+  COMMENT "Removing the files of the last install")

@@ -1,0 +1,60 @@
+// Installing from the build folder, as `cmake --install` and cpack do, for the
+// tests of the installed tree and the package. Every install rewrites
+// build/install_manifest.txt, the list that uninstalling from a real install
+// relies on; so these tests take a lock and put the file back afterwards.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "unlha/oracles.h"
+#include "unlha/scratch_dir.h"
+
+namespace testsupport {
+
+inline const std::filesystem::path kBuildDir = PEXRA_BUILD_DIR;
+
+class InstallLock {
+ public:
+  InstallLock() : fd_(::open((kBuildDir / "install_manifest.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    if (std::filesystem::exists(manifest())) saved_ = readFile(manifest());
+  }
+  ~InstallLock() {
+    if (saved_) {
+      writeFile(manifest(), *saved_);
+    } else {
+      std::filesystem::remove(manifest());
+    }
+    if (fd_ >= 0) ::close(fd_);
+  }
+  InstallLock(const InstallLock&) = delete;
+  InstallLock& operator=(const InstallLock&) = delete;
+
+  static std::filesystem::path manifest() { return kBuildDir / "install_manifest.txt"; }
+
+ private:
+  int fd_;
+  std::optional<std::string> saved_;
+};
+
+// `DESTDIR=<destdir> cmake --install <build> --prefix <prefix>`; returns the
+// run and, in `manifest`, the files it wrote.
+inline ToolRun installInto(const std::filesystem::path& destdir, const std::string& prefix,
+                           std::string* manifest = nullptr) {
+  InstallLock lock;
+  ::setenv("DESTDIR", destdir.c_str(), 1);
+  ToolRun run = runTool({PEXRA_CMAKE_COMMAND, "--install", kBuildDir.string(), "--prefix", prefix});
+  ::unsetenv("DESTDIR");
+  if (manifest != nullptr && std::filesystem::exists(InstallLock::manifest()))
+    *manifest = readFile(InstallLock::manifest());
+  return run;
+}
+
+}  // namespace testsupport
