@@ -1,13 +1,54 @@
 #include "core/module1.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+#include <limits>
+#include <optional>
+
 namespace core {
+
+namespace {
+
+// The most of a report that the error box shows (a failed listing brings the
+// whole listing).
+constexpr qsizetype kDetailLines = 12;
+
+// The report as the error box's detail: which file, and why.
+QString detailOf(const QString& report) {
+  QStringList lines = report.trimmed().split(u'\n');
+  if (lines.size() > kDetailLines) {
+    lines.resize(kDetailLines);
+    lines << QStringLiteral("…");
+  }
+  return lines.join(u'\n');
+}
+
+// A report cut to its buffer ends with the line "（以下 N バイト省略）" and
+// no line break after it (a whole report ends with one): N, or nothing when
+// the report is whole.
+std::optional<qint64> omittedBytes(const QString& report) {
+  static const QRegularExpression note(QStringLiteral("（以下 (\\d+) バイト省略）\\z"));
+  const QRegularExpressionMatch match = note.match(report);
+  if (!match.hasMatch()) return std::nullopt;
+  const qsizetype start = match.capturedStart();
+  if (start > 0 && report[start - 1] != u'\n') return std::nullopt;
+  bool ok = false;
+  const qint64 omitted = match.captured(1).toLongLong(&ok);
+  return ok ? std::optional<qint64>(omitted) : std::nullopt;
+}
+
+}  // namespace
+
+void Module1::tell(const ArchiverReply& reply) {
+  if (reply.result != 0) {
+    boxes_.messageBox(QStringLiteral("正しく処理されませんでした。"), Buttons::Ok, Icon::Error,
+                      QStringLiteral("エラー"), detailOf(reply.output));
+  }
+}
 
 ArchiverReply Module1::call(const QString& command, int bufferSize) {
   ArchiverReply reply = archiver_.unlha(command, bufferSize);
-  if (reply.result != 0) {
-    boxes_.messageBox(QStringLiteral("正しく処理されませんでした。"), Buttons::Ok, Icon::Error,
-                      QStringLiteral("エラー"));
-  }
+  tell(reply);
   return reply;
 }
 
@@ -23,7 +64,18 @@ bool Module1::dounpress(const QString& archive, const QString& directory) {
 }
 
 bool Module1::doview(const QString& archive) {
-  const ArchiverReply reply = call(QStringLiteral("l ") + archive, kListingBufferSize);
+  const QString command = QStringLiteral("l ") + archive;
+  ArchiverReply reply = archiver_.unlha(command, kListingBufferSize);
+  // A listing too long for the buffer is asked for again with room for all
+  // of it (and some, should the archive have grown in between).
+  for (int attempt = 0; attempt < kListingAttempts; ++attempt) {
+    const std::optional<qint64> omitted = omittedBytes(reply.output);
+    if (!omitted) break;
+    const qint64 size = 2 * qint64{kListingBufferSize} + *omitted;
+    if (size > std::numeric_limits<int32_t>::max()) break;
+    reply = archiver_.unlha(command, static_cast<int>(size));
+  }
+  tell(reply);
   listing_.showListing(reply.output);
   return reply.result == 0;
 }

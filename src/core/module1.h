@@ -12,6 +12,8 @@ namespace core {
 
 inline constexpr int kCommandBufferSize = 120;
 inline constexpr int kListingBufferSize = 10000;
+// How often a cut listing is asked for again with a larger buffer.
+inline constexpr int kListingAttempts = 3;
 
 class Module1 {
  public:
@@ -23,7 +25,8 @@ class Module1 {
   bool dopress(const QString& files, const QString& archive, int16_t recursive);
   // "e -x1 " archive " " directory " *.*"
   bool dounpress(const QString& archive, const QString& directory);
-  // "l " archive; the output is shown in the listing window whatever the result.
+  // "l " archive; the output is shown in the listing window whatever the
+  // result. A listing cut to the buffer is asked for again, whole.
   bool doview(const QString& archive);
 
   // True when the path names an existing object that is not a directory. A
@@ -36,6 +39,8 @@ class Module1 {
 
  private:
   ArchiverReply call(const QString& command, int bufferSize);
+  // The error box, with the library's report, when the call failed.
+  void tell(const ArchiverReply& reply);
 
   ArchiverLibrary& archiver_;
   MessageBoxService& boxes_;

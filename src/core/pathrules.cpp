@@ -26,6 +26,18 @@ QString withoutextension(const QString& path, QChar separator) {
   return path.left(dot);
 }
 
+QString withoutextensions(const QString& path, QChar separator) {
+  qsizetype start = path.lastIndexOf(separator) + 1;
+  while (start < path.size() && path[start] == u'.') ++start;
+  const qsizetype dot = path.indexOf(u'.', start);
+  return dot < 0 ? path : path.left(dot);
+}
+
+bool hasextension(const QString& path, QChar separator) {
+  const qsizetype componentStart = path.lastIndexOf(separator) + 1;
+  return path.lastIndexOf(u'.') > componentStart;
+}
+
 QString lzhname(const QString& path, QChar separator) {
   return withoutextension(path, separator) + QStringLiteral(".lzh");
 }

@@ -30,6 +30,16 @@ QString addbslash(const QString& text, QChar separator = kSeparator);
 // last component starts no extension (".bashrc" has none).
 QString withoutextension(const QString& path, QChar separator = kSeparator);
 
+// The path without any extension of its last component: cut at the first dot
+// after the component's leading dots ("data.tar.gz" gives "data", ".profile"
+// stays as it is). Dots in folder names count for nothing.
+QString withoutextensions(const QString& path, QChar separator = kSeparator);
+
+// True when the last component has an extension: a dot after its first
+// character. This is the archiver library's test for a name that gets no
+// ".lzh" added.
+bool hasextension(const QString& path, QChar separator = kSeparator);
+
 // The archive name beside an input file: the input as it is, with the
 // extension of its last component replaced by "lzh", or ".lzh" appended where
 // it has none.

@@ -22,8 +22,10 @@ class MessageBoxService {
  public:
   virtual ~MessageBoxService() = default;
   // Modal. An empty title shows kProgramTitle. Closing the box from its title
-  // bar or with Escape answers AnswerCancel.
-  virtual int messageBox(const QString& text, Buttons buttons, Icon icon, const QString& title) = 0;
+  // bar or with Escape answers AnswerCancel. A `detail` shows below the text,
+  // in smaller print (the archiver's report after a failure).
+  virtual int messageBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                         const QString& detail = QString()) = 0;
 };
 
 class InputBoxService {

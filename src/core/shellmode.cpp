@@ -19,8 +19,10 @@ void ShellMode::endProgram(int status) {
 
 void ShellMode::run(const QString& path) {
   module1_.viewonly = 0;
-  // Compared lower-cased; the path itself goes on with its case.
-  if (!lowertext(path).contains(QStringLiteral(".lzh"))) press(path);
+  // Compared lower-cased; the path itself goes on with its case. ".lha" is
+  // the other name of the same archives.
+  const QString lowered = lowertext(path);
+  if (!lowered.contains(QStringLiteral(".lzh")) && !lowered.contains(QStringLiteral(".lha"))) press(path);
 
   const QString question =
       path + QStringLiteral("\r\n\r\n") +
@@ -47,7 +49,7 @@ void ShellMode::confirmquit() {
 }
 
 void ShellMode::press(const QString& path) {
-  const QString proposal = withoutextension(path);
+  const QString proposal = withoutextensions(path);
   QString archive;
   for (;;) {
     archive = inputs_.inputBox(QStringLiteral("圧縮先のファイル名を入力して下さい。拡張子は不要です。"),
@@ -61,7 +63,10 @@ void ShellMode::press(const QString& path) {
   const QString files = folder ? path + kSeparator + QStringLiteral("*.*") : path;
 
   if (!module1_.dopress(files, archive, folder ? 1 : 0)) end_.endNow(kFailureStatus);
-  boxes_.messageBox(files + QStringLiteral(" を ") + archive + QStringLiteral(".lzh に圧縮しました。"),
+  // The library adds ".lzh" only to a name without an extension; the message
+  // names the archive it wrote.
+  const QString written = hasextension(archive) ? archive : archive + QStringLiteral(".lzh");
+  boxes_.messageBox(files + QStringLiteral(" を ") + written + QStringLiteral(" に圧縮しました。"),
                     Buttons::Ok, Icon::None, kProgramTitle);
   endProgram(0);
 }

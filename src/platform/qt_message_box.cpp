@@ -1,8 +1,11 @@
 #include "platform/qt_message_box.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 namespace platform {
 
@@ -25,15 +28,42 @@ QPushButton* addButton(QMessageBox& box, const QString& caption, QMessageBox::Bu
   return button;
 }
 
+// Puts a box below the window it belongs to (above it when the screen has
+// no room below), so that it hides nothing that it asks about, such as the
+// name in the main window's output field.
+void placeBeside(QDialog& box, const QWidget* owner) {
+  if (owner == nullptr || !owner->isVisible()) return;
+  constexpr int kGap = 8;
+  box.adjustSize();
+  const QRect frame = owner->frameGeometry();
+  const QSize size = box.frameGeometry().size().expandedTo(box.sizeHint());
+  const QScreen* screen = owner->screen();
+  const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+  int x = frame.center().x() - size.width() / 2;
+  int y = frame.bottom() + kGap;
+  if (!room.isNull()) {
+    if (y + size.height() > room.bottom() && frame.top() - kGap - size.height() >= room.top())
+      y = frame.top() - kGap - size.height();
+    x = std::clamp(x, room.left(), std::max(room.left(), room.right() - size.width()));
+  }
+  box.move(x, y);
+}
+
 }  // namespace
 
 int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon,
-                             const QString& title) {
+                             const QString& title, const QString& detail) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(title.isEmpty() ? core::kProgramTitle : title);
   box.setText(text);
   box.setIcon(toQtIcon(icon));
   box.setTextFormat(Qt::PlainText);
+  if (!detail.isEmpty()) {
+    box.setInformativeText(detail);
+    // Plain text too: the detail names files, whose names may look like markup.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+      label->setTextFormat(Qt::PlainText);
+  }
 
   QPushButton* ok = nullptr;
   QPushButton* cancel = nullptr;
@@ -57,6 +87,7 @@ int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::I
       break;
   }
   box.setDefaultButton(ok != nullptr ? ok : yes);
+  placeBeside(box, box.parentWidget());
   box.exec();
 
   const QAbstractButton* clicked = box.clickedButton();

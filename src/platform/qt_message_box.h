@@ -10,8 +10,8 @@ namespace platform {
 
 class QtMessageBox : public core::MessageBoxService {
  public:
-  int messageBox(const QString& text, core::Buttons buttons, core::Icon icon,
-                 const QString& title) override;
+  int messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
+                 const QString& detail = QString()) override;
 };
 
 }  // namespace platform

@@ -32,6 +32,7 @@ UnlhaBinding::EntryPoint UnlhaBinding::entry() {
     if (void* symbol = dlsym(handle, "Unlha")) {
       handle_ = handle;
       entry_ = reinterpret_cast<EntryPoint>(symbol);
+      progressEntry_ = reinterpret_cast<ProgressEntryPoint>(dlsym(handle, "UnlhaWithProgress"));
       return entry_;
     }
     reasons += u'\n' + candidate + QStringLiteral(": 入口 Unlha がありません。");
@@ -42,16 +43,27 @@ UnlhaBinding::EntryPoint UnlhaBinding::entry() {
 }
 
 core::ArchiverReply UnlhaBinding::unlha(const QString& command, int bufferSize) {
+  return call(command, bufferSize, Progress());
+}
+
+core::ArchiverReply UnlhaBinding::call(const QString& command, int bufferSize, const Progress& progress) {
   core::ArchiverReply reply;
-  const EntryPoint call = entry();
-  if (call == nullptr) {  // only when the failure handler returned (tests)
+  if (entry() == nullptr) {  // only when the failure handler returned (tests)
     reply.result = -1;
     return reply;
   }
   // The locale's narrow encoding: UTF-8 on this platform.
   const QByteArray narrow = command.toLocal8Bit();
   std::vector<char> buffer(static_cast<size_t>(bufferSize), '\0');
-  reply.result = call(0, narrow.constData(), buffer.data(), bufferSize);
+  if (progress && progressEntry_ != nullptr) {
+    const ProgressCallback tell = [](void* context, const char* member, uint64_t done, uint64_t total) -> int32_t {
+      return (*static_cast<const Progress*>(context))(QString::fromLocal8Bit(member), done, total) ? 1 : 0;
+    };
+    reply.result = progressEntry_(0, narrow.constData(), buffer.data(), bufferSize, tell,
+                                  const_cast<Progress*>(&progress));
+  } else {
+    reply.result = entry_(0, narrow.constData(), buffer.data(), bufferSize);
+  }
   // Up to the first NUL, or the whole buffer when it holds none; never beyond.
   const void* nul = std::memchr(buffer.data(), '\0', buffer.size());
   const size_t length = nul ? static_cast<const char*>(nul) - buffer.data() : buffer.size();

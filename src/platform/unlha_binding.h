@@ -15,6 +15,11 @@ namespace platform {
 class UnlhaBinding : public core::ArchiverLibrary {
  public:
   using EntryPoint = int32_t (*)(int32_t, const char*, char*, int32_t);
+  using ProgressCallback = int32_t (*)(void*, const char*, uint64_t, uint64_t);
+  using ProgressEntryPoint = int32_t (*)(int32_t, const char*, char*, int32_t, ProgressCallback, void*);
+  // Told the member being worked on and the bytes done of all; answers true
+  // to cancel. Runs on the thread that made the call.
+  using Progress = std::function<bool(const QString& member, uint64_t done, uint64_t total)>;
   // Told once when the library cannot be used; it does not return (the real
   // handler shows the error box and ends the program).
   using LoadFailure = std::function<void(const QString& message)>;
@@ -23,11 +28,23 @@ class UnlhaBinding : public core::ArchiverLibrary {
   // through the system's library path).
   UnlhaBinding(QStringList candidates, LoadFailure onLoadFailure);
   ~UnlhaBinding() override;
+  // Owns the loaded library: one owner, never copied.
+  UnlhaBinding(const UnlhaBinding&) = delete;
+  UnlhaBinding& operator=(const UnlhaBinding&) = delete;
 
   // The program directory's library first, then the system's.
   static QStringList defaultCandidates(const QString& programDirectory);
 
   core::ArchiverReply unlha(const QString& command, int bufferSize) override;
+
+  // Loads the library now (on the thread that may show the load failure).
+  // True when it is usable; after that, call() may run on any thread.
+  bool load() { return entry() != nullptr; }
+  // True once loaded when the library reports progress (UnlhaWithProgress).
+  bool reportsProgress() const { return progressEntry_ != nullptr; }
+  // One call like unlha(), through UnlhaWithProgress when the library has it
+  // and `progress` is set. Safe on any thread once load() returned true.
+  core::ArchiverReply call(const QString& command, int bufferSize, const Progress& progress);
 
  private:
   EntryPoint entry();
@@ -36,6 +53,7 @@ class UnlhaBinding : public core::ArchiverLibrary {
   LoadFailure onLoadFailure_;
   void* handle_ = nullptr;
   EntryPoint entry_ = nullptr;
+  ProgressEntryPoint progressEntry_ = nullptr;
 };
 
 inline const QString kLibraryFileName = QStringLiteral("libunlha32.so");

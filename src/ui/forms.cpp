@@ -1,14 +1,20 @@
 #include "ui/forms.h"
 
+#include <QApplication>
+
 #include "ui/frmhelp.h"
 #include "ui/frmpexra.h"
 #include "ui/frmver.h"
 #include "ui/frmview.h"
+#include "ui/program_icon.h"
 
 namespace ui {
 
 Forms::Forms(const Services& services)
-    : services_(services), module1_(services.archiver, services.boxes, *this, services.attributes) {}
+    : services_(services), module1_(services.archiver, services.boxes, *this, services.attributes) {
+  // Every window and box without an icon of its own, in shell mode too.
+  QApplication::setWindowIcon(programIcon());
+}
 
 Forms::~Forms() = default;
 

@@ -113,6 +113,15 @@ frmhelp::frmhelp(Forms& forms) : QWidget(nullptr), forms_(forms) {
   resize(kInnerSize);
 }
 
+// The controls are destroyed after this window's own part: while they go,
+// the topic list may still signal (its entries are cleared) and its text
+// field still has events for the filter, and neither may reach a frmhelp
+// that is no longer one.
+frmhelp::~frmhelp() {
+  cmbhelp->disconnect(this);
+  cmbhelp->lineEdit()->removeEventFilter(this);
+}
+
 void frmhelp::showHelp(const core::HelpContent& help) {
   text_ = help.text;
   crlfs_.clear();

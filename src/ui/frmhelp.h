@@ -23,6 +23,7 @@ class frmhelp : public QWidget {
 
  public:
   explicit frmhelp(Forms& forms);
+  ~frmhelp() override;
 
   // Replaces the text and the topic list, leaves the selection where the
   // topic scan left it, and shows the window modeless. A window already on

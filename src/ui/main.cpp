@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "platform/background_archiver.h"
 #include "platform/help_file.h"
 #include "platform/process.h"
 #include "platform/qt_input_box.h"
@@ -44,7 +45,9 @@ int main(int argc, char* argv[]) {
         end.endNow(kLibraryMissingStatus);
       });
 
-  ui::Forms forms({boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, archiver});
+  platform::BackgroundArchiver background(archiver);
+
+  ui::Forms forms({boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, background});
   forms.main().Form_Load();
   return app.exec();
 }

@@ -23,10 +23,10 @@ struct Fields : core::MainFields {
 struct Boxes : FakeMessageBox {
   Fields* fields = nullptr;
   QStringList outputBehind;
-  int messageBox(const QString& text, core::Buttons buttons, core::Icon icon,
-                 const QString& title) override {
+  int messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
+                 const QString& detail = QString()) override {
     outputBehind << fields->out;
-    return FakeMessageBox::messageBox(text, buttons, icon, title);
+    return FakeMessageBox::messageBox(text, buttons, icon, title, detail);
   }
 };
 

@@ -74,6 +74,57 @@ TEST_F(Module1Test, ViewShowsTheListingWhateverTheResult) {
   EXPECT_EQ(boxes.calls.size(), 1u);
 }
 
+TEST_F(Module1Test, TheErrorBoxShowsTheLibrarysReportAsDetail) {
+  archiver.result = 7;
+  archiver.output = QStringLiteral("新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました\n");
+  module1.dounpress("/a.lzh", "/out/");
+  ASSERT_EQ(boxes.calls.size(), 1u);
+  EXPECT_EQ(boxes.calls[0].text, QStringLiteral("正しく処理されませんでした。"));
+  EXPECT_EQ(boxes.calls[0].detail, QStringLiteral("新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました"));
+  // A failed listing brings a whole listing: the box shows its beginning.
+  QStringList lines;
+  for (int i = 0; i < 40; ++i) lines << QStringLiteral("line %1").arg(i);
+  archiver.output = lines.join(u'\n');
+  module1.doview("/a.lzh");
+  ASSERT_EQ(boxes.calls.size(), 2u);
+  EXPECT_EQ(boxes.calls[1].detail, (lines.mid(0, 12) << QStringLiteral("…")).join(u'\n'));
+}
+
+TEST_F(Module1Test, ACutListingIsAskedForAgainWithRoomForAllOfIt) {
+  const QString note = QStringLiteral("（以下 25000 バイト省略）");
+  struct Case {
+    const char* what;
+    std::vector<core::ArchiverReply> replies;
+    std::vector<int> sizes;
+    QString shown;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"cut, then whole", {{0, "head\n" + note}, {0, "whole"}}, {10000, 45000}, "whole", 0},
+      {"a whole report ends with a line break", {{0, "head\n" + note + "\n"}}, {10000}, "head\n" + note + "\n", 0},
+      {"cut again (the archive grew), then whole",
+       {{0, "a\n" + note}, {0, "b\n（以下 1000 バイト省略）"}, {0, "whole"}}, {10000, 45000, 21000}, "whole", 0},
+      {"the note in a member's name is no cut", {{0, "x" + note + "\ntotals"}}, {10000}, "x" + note + "\ntotals", 0},
+      {"a failure told once, after the whole listing", {{8, "a\n" + note}, {8, "damaged"}}, {10000, 45000},
+       "damaged", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    archiver.calls.clear();
+    boxes.calls.clear();
+    archiver.replies.assign(c.replies.begin(), c.replies.end());
+    module1.doview("/big.lzh");
+    std::vector<int> sizes;
+    for (const auto& call : archiver.calls) {
+      EXPECT_EQ(call.command, QStringLiteral("l /big.lzh"));
+      sizes.push_back(call.bufferSize);
+    }
+    EXPECT_EQ(sizes, c.sizes);
+    EXPECT_EQ(listing.shown.back(), c.shown);
+    EXPECT_EQ(boxes.calls.size(), c.boxes);
+  }
+}
+
 TEST_F(Module1Test, IsfileIsTrueOnlyForAnExistingNonDirectory) {
   attributes.values["/d"] = 16;
   attributes.values["/f"] = 32;

@@ -88,6 +88,32 @@ TEST(PathRules, WithoutextensionCutsOnlyTheLastComponentsExtension) {
   for (const Case& c : cases) EXPECT_EQ(withoutextension(q(c.input), c.separator), q(c.expected)) << q(c.input).toStdString();
 }
 
+TEST(PathRules, WithoutextensionsCutsTheLastComponentAtItsFirstDot) {
+  const Case cases[] = {
+      {u"/home/u/data.tar.gz", u"/home/u/data", u'/'},
+      {u"/home/u/Report.TXT", u"/home/u/Report", u'/'},
+      {u"/home/u/v1.2/notes", u"/home/u/v1.2/notes", u'/'},
+      {u"/home/u/.profile", u"/home/u/.profile", u'/'},
+      {u"/home/u/.config.d.bak", u"/home/u/.config", u'/'},
+      {u"C:\\My.Dir\\a.b.c", u"C:\\My.Dir\\a", u'\\'},
+      {u"a.b", u"a", u'/'},
+      {u"", u"", u'/'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(core::withoutextensions(q(c.input), c.separator), q(c.expected)) << q(c.input).toStdString();
+}
+
+TEST(PathRules, HasextensionIsTheLibrarysTestForAddingLzh) {
+  struct Answer {
+    const char16_t* input;
+    bool expected;
+  };
+  const Answer cases[] = {
+      {u"/home/u/backup", false}, {u"/home/u/backup.2024", true}, {u"/home/u/v1.2/arc", false},
+      {u"/home/u/.arc", false},   {u"arc.lzh", true},             {u"", false},
+  };
+  for (const Answer& c : cases) EXPECT_EQ(core::hasextension(q(c.input)), c.expected) << q(c.input).toStdString();
+}
+
 TEST(PathRules, LowertextMapsEachCharacterToExactlyOne) {
   const Case cases[] = {
       {u"C:\\DATA\\MEMO.TXT", u"c:\\data\\memo.txt", 0},

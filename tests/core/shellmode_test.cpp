@@ -67,6 +67,11 @@ TEST_F(ShellModeTest, PacksAPathWithoutLzhAfterAskingForTheArchiveName) {
        "/home/u/A.txt /home/u/B.txt を /home/u/arc.lzh に圧縮しました。"},
       {"C:\\Work\\Report.txt", std::nullopt, "C:\\Work\\Report", "u /home/u/arc C:\\Work\\Report.txt",
        "C:\\Work\\Report.txt を /home/u/arc.lzh に圧縮しました。"},
+      // Every extension of the last component goes, whatever the case.
+      {"/home/u/Data.tar.GZ", 32, "/home/u/Data", "u /home/u/arc /home/u/Data.tar.GZ",
+       "/home/u/Data.tar.GZ を /home/u/arc.lzh に圧縮しました。"},
+      {"/home/u/v1.2/.profile.bak", 32, "/home/u/v1.2/.profile", "u /home/u/arc /home/u/v1.2/.profile.bak",
+       "/home/u/v1.2/.profile.bak を /home/u/arc.lzh に圧縮しました。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
@@ -92,8 +97,29 @@ TEST_F(ShellModeTest, PacksAPathWithoutLzhAfterAskingForTheArchiveName) {
   }
 }
 
+// The library adds ".lzh" only where the last component has no extension;
+// the message names the archive it writes.
+TEST_F(ShellModeTest, TheResultMessageNamesTheArchiveTheLibraryWrites) {
+  const std::pair<QString, QString> cases[] = {
+      {"/home/u/backup", "/home/u/backup.lzh"},
+      {"/home/u/backup.2024", "/home/u/backup.2024"},
+      {"/home/u/Data.LZH", "/home/u/Data.LZH"},
+      {"/home/u/v1.2/arc", "/home/u/v1.2/arc.lzh"},
+      {"/home/u/.arc", "/home/u/.arc.lzh"},
+  };
+  for (const auto& [answer, archive] : cases) {
+    SCOPED_TRACE(answer.toStdString());
+    boxes.calls.clear();
+    attributes.values["/home/u/a.txt"] = 32;
+    inputs.answers = {answer};
+    EXPECT_EQ(run("/home/u/a.txt"), 0);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("/home/u/a.txt を ") + archive + QStringLiteral(" に圧縮しました。"));
+  }
+}
+
 TEST_F(ShellModeTest, AnArchivePathAsksWhichOfTheThreeJobs) {
-  for (const QString path : {"/dl/A.LZH", "/dl/a.lzh.bak", "/dl/old.lzh.d/x", "/dl/b.Lzh"}) {
+  for (const QString path : {"/dl/A.LZH", "/dl/a.lzh.bak", "/dl/old.lzh.d/x", "/dl/b.Lzh", "/dl/c.lha", "/dl/D.LHA"}) {
     boxes.calls.clear();
     boxes.answers = {core::AnswerCancel};
     EXPECT_EQ(run(path), -1);

@@ -24,6 +24,7 @@
 #include "base/command_result.h"
 #include "base/display_text.h"
 #include "base/error.h"
+#include "base/progress.h"
 #include "base/stream.h"
 #include "command/parse.h"
 #include "command/pattern.h"
@@ -175,7 +176,8 @@ void runAgainstFixture(const unlha::ParsedCommand& c) {
   const Layout& l = layout();
   fs::copy_file(l.pristine, l.archive, fs::copy_options::overwrite_existing);
   const std::string text = withFixedOperands(c, l);
-  const unlha::Outcome outcome = unlha::runCommand(text);
+  lha::Progress progress;  // never cancelled: every command runs to its end
+  const unlha::Outcome outcome = unlha::runCommand(text, progress);
   const std::string report = text + "\n→ " + std::to_string(outcome.code) + "\n" + outcome.report;
   if (outcome.code < unlha::kOk || outcome.code > unlha::kOverwritten) fail("result out of range", report);
   if (outcome.code == unlha::kInternal) fail("internal error", report);

@@ -297,6 +297,27 @@ TEST_F(FrmpexraCommandsTest, FieldsBoxesAndCommandBytes) {
   }
 }
 
+TEST_F(FrmpexraCommandsTest, TheNameBoxLeavesTheOutputFieldInSightAndCarriesTheIcon) {
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  main.txtinputfile->setText(QStringLiteral("/data/Memo.TXT"));
+  main.txtoutputfile->setText(QStringLiteral("/arc/"));
+  bool asked = false;
+  whenModal([&](QWidget* box) {
+    asked = true;
+    EXPECT_EQ(describeBox(box).text, QStringLiteral("圧縮先及び、ファイル名はいいですか？"));
+    const QRect field(main.txtoutputfile->mapToGlobal(QPoint(0, 0)), main.txtoutputfile->size());
+    EXPECT_FALSE(box->frameGeometry().intersects(field))
+        << "box at " << box->frameGeometry().y() << ", field at " << field.y();
+    EXPECT_FALSE(box->windowIcon().isNull());
+    pressButton(box, QStringLiteral("キャンセル"));
+  });
+  main.cmdpress->click();
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(library.commands().empty());
+}
+
 // The real Open dialog, shown once: its title, its two filters, and what
 // each of them shows.
 TEST(FrmpexraOpenDialog, PicksAFileOrChangesNothing) {

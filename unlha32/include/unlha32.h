@@ -40,7 +40,8 @@ enum {
   UNLHA_E_DUPLICATE_NAME = 12,    /* two different files would be stored under one member name */
   UNLHA_E_INTERNAL = 13,          /* out of memory or another unexpected failure */
   UNLHA_E_OVERWRITTEN = 14,       /* extraction wrote one file twice: a later member of its name won */
-  UNLHA_E_CHANGED = 15            /* a file to pack changed size while it was read */
+  UNLHA_E_CANCELLED = 15,         /* the progress callback asked the call to stop */
+  UNLHA_E_CHANGED = 16            /* a file to pack changed size while it was read */
 };
 
 /* Runs `command`. Writes at most `size` bytes into `output`, always
@@ -49,6 +50,29 @@ enum {
  * `hwnd` is ignored. No state survives a call; no exception leaves it. */
 __attribute__((visibility("default")))
 int32_t Unlha(int32_t hwnd, const char* command, char* output, int32_t size);
+
+/* Told how far a call of UnlhaWithProgress has come: `member` is the member
+ * (or file) being worked on, UTF-8, "" before the first; `done` of `total`
+ * bytes are through. `total` is 0 while the job is being planned and then
+ * stays fixed; `done` only grows and never exceeds it. Both count the data of
+ * the members: the files read when packing, the bytes written when
+ * extracting or checked when testing. `member` is valid during the call only.
+ * Return 0 to go on, anything else to cancel. */
+typedef int32_t (*UnlhaProgressCallback)(void* context, const char* member, uint64_t done, uint64_t total);
+
+/* Runs `command` as Unlha does and reports its progress to `callback`, which
+ * is called on the thread that called UnlhaWithProgress, never on another,
+ * about every 50 ms while the command runs (a command that ends sooner may
+ * not call it at all), and not after the call has returned. After the
+ * callback answered non-zero the call ends within 200 ms with
+ * UNLHA_E_CANCELLED and the report "キャンセルしました。": a cancelled packing
+ * leaves the old archive as it was and no new file; a cancelled extraction
+ * keeps the files already written whole and leaves no partial one. A command
+ * that had already got done when it noticed the cancel returns its own
+ * result. With a NULL callback this is Unlha. */
+__attribute__((visibility("default")))
+int32_t UnlhaWithProgress(int32_t hwnd, const char* command, char* output, int32_t size,
+                          UnlhaProgressCallback callback, void* context);
 
 #ifdef __cplusplus
 }

@@ -2,9 +2,13 @@
 // and buffer size) and answers with the result and output bytes the test set.
 // The output is copied as given, at most `size` bytes, with no NUL added, so
 // that a test can fill the whole buffer.
+#include <pthread.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -16,6 +20,8 @@ struct Call {
 std::vector<Call> calls;
 int32_t replyResult = 0;
 std::string replyOutput;
+int32_t delayMs = 0;
+pthread_t lastThread{};
 }  // namespace
 
 extern "C" {
@@ -23,6 +29,8 @@ extern "C" {
 __attribute__((visibility("default"))) int32_t Unlha(int32_t hwnd, const char* command,
                                                      char* output, int32_t size) {
   calls.push_back({command, size, hwnd});
+  lastThread = pthread_self();
+  if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
   const size_t n = replyOutput.size() < static_cast<size_t>(size) ? replyOutput.size()
                                                                   : static_cast<size_t>(size);
   std::memcpy(output, replyOutput.data(), n);
@@ -33,6 +41,15 @@ __attribute__((visibility("default"))) void fake_unlha_reset() {
   calls.clear();
   replyResult = 0;
   replyOutput.clear();
+  delayMs = 0;
+}
+
+// Every later call takes this long.
+__attribute__((visibility("default"))) void fake_unlha_delay(int32_t ms) { delayMs = ms; }
+
+// Whether the last call ran on `thread`.
+__attribute__((visibility("default"))) int32_t fake_unlha_ran_on(pthread_t thread) {
+  return pthread_equal(lastThread, thread) ? 1 : 0;
 }
 
 __attribute__((visibility("default"))) void fake_unlha_reply(int32_t result, const char* bytes,

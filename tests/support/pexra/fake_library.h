@@ -5,6 +5,7 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -30,6 +31,8 @@ class FakeLibrary {
     command_ = reinterpret_cast<const char* (*)(int32_t)>(dlsym(handle, "fake_unlha_command"));
     size_ = reinterpret_cast<int32_t (*)(int32_t)>(dlsym(handle, "fake_unlha_size"));
     hwnd_ = reinterpret_cast<int32_t (*)(int32_t)>(dlsym(handle, "fake_unlha_hwnd"));
+    delay_ = reinterpret_cast<void (*)(int32_t)>(dlsym(handle, "fake_unlha_delay"));
+    ranOn_ = reinterpret_cast<int32_t (*)(pthread_t)>(dlsym(handle, "fake_unlha_ran_on"));
     reset();
   }
 
@@ -47,6 +50,10 @@ class FakeLibrary {
   // The buffer size and window handle of call `index`.
   int32_t size(int32_t index) const { return size_(index); }
   int32_t hwnd(int32_t index) const { return hwnd_(index); }
+  // Every later call takes `ms` milliseconds.
+  void delay(int32_t ms) { delay_(ms); }
+  // Whether the last call ran on the calling thread.
+  bool ranHere() const { return ranOn_(pthread_self()) != 0; }
 
  private:
   void (*reset_)() = nullptr;
@@ -55,6 +62,8 @@ class FakeLibrary {
   const char* (*command_)(int32_t) = nullptr;
   int32_t (*size_)(int32_t) = nullptr;
   int32_t (*hwnd_)(int32_t) = nullptr;
+  void (*delay_)(int32_t) = nullptr;
+  int32_t (*ranOn_)(pthread_t) = nullptr;
 };
 
 }  // namespace testsupport

@@ -3,8 +3,8 @@
 namespace testsupport {
 
 int FakeMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon,
-                               const QString& title) {
-  calls.push_back({text, buttons, icon, title});
+                               const QString& title, const QString& detail) {
+  calls.push_back({text, buttons, icon, title, detail});
   if (answers.empty()) return core::AnswerOk;
   const int answer = answers.front();
   answers.pop_front();
@@ -31,6 +31,11 @@ void FakeProgramEnd::endNow(int status) { throw ProgramEnded{status}; }
 
 core::ArchiverReply FakeArchiver::unlha(const QString& command, int bufferSize) {
   calls.push_back({command, bufferSize});
+  if (!replies.empty()) {
+    core::ArchiverReply reply = replies.front();
+    replies.pop_front();
+    return reply;
+  }
   return {result, output};
 }
 

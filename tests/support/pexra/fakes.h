@@ -18,12 +18,13 @@ struct BoxCall {
   core::Buttons buttons;
   core::Icon icon;
   QString title;
+  QString detail = QString();
 };
 
 class FakeMessageBox : public core::MessageBoxService {
  public:
-  int messageBox(const QString& text, core::Buttons buttons, core::Icon icon,
-                 const QString& title) override;
+  int messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
+                 const QString& detail = QString()) override;
   std::deque<int> answers;  // next answers; OK when empty
   std::vector<BoxCall> calls;
 };
@@ -68,6 +69,7 @@ class FakeArchiver : public core::ArchiverLibrary {
   core::ArchiverReply unlha(const QString& command, int bufferSize) override;
   int32_t result = 0;
   QString output;
+  std::deque<core::ArchiverReply> replies;  // answered first, one per call; then result and output
   std::vector<ArchiverCall> calls;
 };
 

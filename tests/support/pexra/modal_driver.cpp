@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <deque>
 
@@ -18,18 +19,20 @@ std::deque<std::function<void(QWidget*)>>& steps() {
   return queue;
 }
 
-QWidget* lastHandled = nullptr;
+// The widget the last step was given, until it closes: a window that stays
+// up a while after its step (the progress window after キャンセル) is not
+// handed to the next step. The same object may serve a later box once closed.
+QPointer<QWidget> lastHandled;
 
 void poll() {
   if (steps().empty()) return;
+  if (lastHandled != nullptr && !lastHandled->isVisible()) lastHandled = nullptr;
   QWidget* modal = QApplication::activeModalWidget();
   if (modal != nullptr && modal != lastHandled && modal->isVisible()) {
     lastHandled = modal;
     auto step = std::move(steps().front());
     steps().pop_front();
     step(modal);
-    // The same object may be reused by a later box only after this one closed.
-    QTimer::singleShot(0, [] { lastHandled = nullptr; });
   }
   QTimer::singleShot(5, poll);
 }

@@ -30,11 +30,13 @@ constexpr uint64_t kMax32 = 0xFFFFFFFFu;
 // Buffered, position-tracking output to the new archive.
 class ArchiveOutput final : public Sink {
  public:
-  explicit ArchiveOutput(const std::string& path) : file_(path, O_WRONLY | O_CREAT | O_TRUNC) {
+  ArchiveOutput(const std::string& path, const Progress* progress)
+      : file_(path, O_WRONLY | O_CREAT | O_TRUNC), progress_(progress) {
     buffer_.reserve(kCapacity);
   }
 
   void write(const uint8_t* data, size_t size) override {
+    if (progress_ != nullptr) progress_->check();
     while (size > 0) {
       if (buffer_.empty() && size >= kCapacity) {
         // Large writes bypass the buffer.
@@ -91,6 +93,7 @@ class ArchiveOutput final : public Sink {
  private:
   static constexpr size_t kCapacity = 1u << 20;
   FileHandle file_;
+  const Progress* progress_;
   std::vector<uint8_t> buffer_;
   uint64_t flushed_ = 0;
 };
@@ -103,7 +106,7 @@ struct ArchiveWriter::Impl {
   WriterOptions options;
   bool finished = false;
 
-  Impl(const std::string& path, const WriterOptions& o) : out(path), options(o) {}
+  Impl(const std::string& path, const WriterOptions& o) : out(path, o.progress), options(o) {}
 
   // Writes `m`'s header with provisional values; returns where it starts.
   uint64_t beginMember(const Member& m, bool sizes64) {

@@ -18,6 +18,7 @@
 
 #include "archive/archive_reader.h"
 #include "format/member.h"
+#include "base/progress.h"
 #include "base/stream.h"
 
 namespace lha {
@@ -25,6 +26,9 @@ namespace lha {
 struct WriterOptions {
   std::string method = "-lh5-";  // -lh0-, -lh5-, -lh6-, -lh7-
   int headerLevel = 2;           // 0, 1, 2
+  // When set, every write to the archive throws Error(Cancelled) once the
+  // caller cancelled, so that copying a long member stops soon too.
+  const Progress* progress = nullptr;
 };
 
 class ArchiveWriter {

@@ -30,6 +30,7 @@ enum Result : int32_t {
   kDuplicateName = UNLHA_E_DUPLICATE_NAME,
   kInternal = UNLHA_E_INTERNAL,
   kOverwritten = UNLHA_E_OVERWRITTEN,
+  kCancelled = UNLHA_E_CANCELLED,
   kChanged = UNLHA_E_CHANGED,
 };
 

@@ -33,6 +33,8 @@ enum class ErrorKind {
   LinkLeadsOut,     // a link member's target() leaves the target folder
   LinkLoop,         // a link member's target() leads round in a circle
   ArchiveItself,    // the file is the archive being read
+  // The caller asked the call to stop (base/progress.h).
+  Cancelled,
   // Our own code used the engine against its contract.
   Internal,
 };

@@ -55,6 +55,8 @@ Result resultOf(const lha::Error& error) {
     case ErrorKind::LinkLoop:
     case ErrorKind::ArchiveItself:
       return kUnsafeName;
+    case ErrorKind::Cancelled:
+      return kCancelled;
     case ErrorKind::Internal:
       return kInternal;
   }
@@ -102,6 +104,8 @@ Message messageOf(const lha::Error& error) {
       return {"循環するリンクは作りません", link, ""};
     case ErrorKind::ArchiveItself:
       return {"解凍中の書庫そのものは上書きしません", path, ""};
+    case ErrorKind::Cancelled:
+      return {"キャンセルしました。", "", ""};
     case ErrorKind::Internal:
       break;
   }

@@ -8,22 +8,24 @@
 
 namespace unlha {
 
-Outcome runCommand(const std::string& text) {
+namespace {
+
+Outcome runVerb(const std::string& text, lha::Progress& progress) {
   try {
     const ParsedCommand command = parseCommand(text);
     switch (command.verb) {
       case Verb::Update:
       case Verb::Add:
-        return runPack(command);
+        return runPack(command, progress);
       case Verb::Extract:
       case Verb::ExtractWithPaths:
-        return runExtract(command);
+        return runExtract(command, progress);
       case Verb::List:
-        return runList(command);
+        return runList(command, progress);
       case Verb::Test:
-        return runTest(command);
+        return runTest(command, progress);
       case Verb::Delete:
-        return runDelete(command);
+        return runDelete(command, progress);
     }
     return {kBadCommand, "コマンドが正しくありません\n"};
   } catch (const CommandError& e) {
@@ -37,6 +39,16 @@ Outcome runCommand(const std::string& text) {
     // developer, not for the report.
     return {kInternal, "内部エラーです\n"};
   }
+}
+
+}  // namespace
+
+Outcome runCommand(const std::string& text, lha::Progress& progress) {
+  Outcome outcome = runVerb(text, progress);
+  // What failed after a cancel failed because of it; a command that got done
+  // before it noticed the cancel stays done.
+  if (outcome.code != kOk && progress.cancelled()) return {kCancelled, "キャンセルしました。\n"};
+  return outcome;
 }
 
 }  // namespace unlha

@@ -11,7 +11,7 @@
 
 namespace unlha {
 
-Outcome runDelete(const ParsedCommand& command) {
+Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
   const ArchiveOperand archive = readArchiveOperand(command);
   if (archive.end >= command.words.size())
     throw CommandError(kBadCommand, {"コマンドが正しくありません: 削除するメンバーの名前がありません", "", ""});
@@ -31,7 +31,12 @@ Outcome runDelete(const ParsedCommand& command) {
     }
   }
   uint64_t removed = 0;
-  for (const lha::Member& member : members) removed += filter.matches(member) ? 1 : 0;
+  for (const lha::Member& member : members) {
+    if (filter.matches(member))
+      ++removed;
+    else
+      progress.addTotal(member.packedSize);
+  }
   if (removed == 0)
     throw CommandError(kNoMatch,
                        {"該当するメンバーがありません", joinWords(command, archive.end, command.words.size()), ""});
@@ -40,15 +45,22 @@ Outcome runDelete(const ParsedCommand& command) {
   stat(archive.path.c_str(), &status);
   AtomicFile output(archive.path, status.st_mode & 07777);
   try {
-    lha::ArchiveWriter writer(output.writePath(), lha::WriterOptions{});
+    lha::WriterOptions options;
+    options.progress = &progress;
+    lha::ArchiveWriter writer(output.writePath(), options);
     lha::ArchiveReader reader(archive.path);
     lha::Member member;
-    while (reader.next(member))
-      if (!filter.matches(member)) writer.copyMember(reader);
+    while (reader.next(member)) {
+      if (filter.matches(member)) continue;
+      progress.setMember(member.path);
+      writer.copyMember(reader);
+      progress.addDone(member.packedSize);
+    }
     writer.finish();
   } catch (const lha::Error& e) {
     failWritingArchive(archive.path, e);
   }
+  progress.check();
   output.commit();
   return {kOk, std::to_string(removed) + " 個のメンバーを削除しました。残りは " +
                    std::to_string(members.size() - removed) + " 個です。\n"};

@@ -102,11 +102,12 @@ bool earlierWritten(const std::vector<FileJob>& jobs, const FileJob& job) {
 // Decodes the jobs it takes from `next` into the tree. One reader, moved
 // forward header by header to each job's member; reopened after damage.
 void decodeFiles(const std::string& archive, const FileIdentity& self, const std::string& target,
-                 std::vector<FileJob>& jobs, std::atomic<size_t>& next) {
+                 std::vector<FileJob>& jobs, std::atomic<size_t>& next, lha::Progress& progress) {
   std::unique_ptr<ExtractTree> tree;
   std::unique_ptr<lha::ArchiveReader> reader;
-  for (size_t i = next++; i < jobs.size(); i = next++) {
+  for (size_t i = next++; i < jobs.size() && !progress.cancelled(); i = next++) {
     FileJob& job = jobs[i];
+    progress.setMember(job.member.path);
     try {
       if (!tree) tree = std::make_unique<ExtractTree>(target, self);
       lha::Member member;
@@ -120,8 +121,10 @@ void decodeFiles(const std::string& archive, const FileIdentity& self, const std
         }
       } while (member.headerOffset < job.member.headerOffset);
       const bool replace = earlierWritten(jobs, job);
-      const auto outcome = tree->writeFile(job.path, attributesOf(member), replace,
-                                           [&](lha::Sink& sink) { reader->extract(sink); });
+      const auto outcome = tree->writeFile(job.path, attributesOf(member), replace, [&](lha::Sink& file) {
+        lha::CountingSink sink(file, progress);
+        reader->extract(sink);
+      });
       if (outcome == ExtractTree::Outcome::KeptNewer) {
         job.lines.push_back({kKeptNewer, {"新しいファイルを残しました", ExtractTree::shown(job.path), ""}});
       } else {
@@ -145,7 +148,7 @@ void decodeFiles(const std::string& archive, const FileIdentity& self, const std
 
 }  // namespace
 
-Outcome runExtract(const ParsedCommand& command) {
+Outcome runExtract(const ParsedCommand& command, lha::Progress& progress) {
   const bool paths = command.verb == Verb::ExtractWithPaths || command.switches.paths;
   const ArchiveOperand archive = readArchiveOperand(command);
   FileIdentity self;
@@ -180,6 +183,7 @@ Outcome runExtract(const ParsedCommand& command) {
   const auto linesNow = [&]() -> std::vector<Line>& { return jobs.empty() ? before : jobs.back().lines; };
   forEachChosenHeader(archive.path, headers, filter, joinWords(command, patternsFrom, command.words.size()), report,
                       [&](const lha::Member& member) {
+                        progress.check();
                         ++ordinal;
                         try {
                           MemberPath split = splitMemberPath(member.path);
@@ -223,12 +227,16 @@ Outcome runExtract(const ParsedCommand& command) {
   const unsigned threads = (clash || jobs.size() < 2 || bytes < kParallelBytes)
                                ? 1
                                : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+  progress.addTotal(bytes);
   std::atomic<size_t> next{0};
   std::vector<std::thread> helpers;
   for (unsigned t = 1; t < threads; ++t)
-    helpers.emplace_back([&] { decodeFiles(archive.path, self, target, jobs, next); });
-  decodeFiles(archive.path, self, target, jobs, next);
+    helpers.emplace_back([&] { decodeFiles(archive.path, self, target, jobs, next, progress); });
+  decodeFiles(archive.path, self, target, jobs, next, progress);
   for (std::thread& helper : helpers) helper.join();
+  // Members left out after a cancel: the files written so far stay.
+  if (std::any_of(jobs.begin(), jobs.end(), [](const FileJob& job) { return !job.written && job.lines.empty(); }))
+    progress.check();
 
   // The links: a link loses to a later link or to a file that a later member
   // wrote, and replaces a file that an earlier member wrote.

@@ -6,7 +6,7 @@
 
 namespace unlha {
 
-Outcome runList(const ParsedCommand& command) {
+Outcome runList(const ParsedCommand& command, lha::Progress& progress) {
   const ArchiveOperand archive = readArchiveOperand(command);
   std::optional<std::vector<lha::Member>> headers;
   const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers));
@@ -15,6 +15,7 @@ Outcome runList(const ParsedCommand& command) {
   Report report;
   forEachChosenHeader(archive.path, headers, filter, joinWords(command, archive.end, command.words.size()), report,
                       [&](const lha::Member& member) {
+                        progress.check();
                         text += listing.member(member);
                         return true;
                       });

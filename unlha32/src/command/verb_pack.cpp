@@ -98,9 +98,11 @@ lha::Member memberFor(const PackInput& input, const struct stat& st) {
 // in archive order. Old members that stay are copied from the old archive.
 class PackJob {
  public:
-  PackJob(std::string archive, const Switches& switches) : archive_(std::move(archive)), switches_(switches) {
+  PackJob(std::string archive, const Switches& switches, lha::Progress& progress)
+      : archive_(std::move(archive)), switches_(switches), progress_(progress) {
     options_.method = switches_.method;
     options_.headerLevel = switches_.headerLevel;
+    options_.progress = &progress_;
   }
 
   // Old members in their order (copied or replaced), then the inputs that
@@ -113,6 +115,11 @@ class PackJob {
       if (r >= 0) order.push_back(static_cast<size_t>(r));
     for (size_t i = 0; i < inputs.size(); ++i)
       if (appended[i]) order.push_back(i);
+    // The bytes to pack, and those of the old members copied as they stand.
+    for (size_t i : order)
+      if (inputs[i].kind == lha::MemberKind::File) progress_.addTotal(static_cast<uint64_t>(inputs[i].status.st_size));
+    for (size_t i = 0; i < members.size(); ++i)
+      if (replacement[i] < 0) progress_.addTotal(members[i].packedSize);
     packAhead(inputs, order);
 
     std::unique_ptr<lha::ArchiveWriter> writer;
@@ -133,7 +140,9 @@ class PackJob {
           continue;
         }
         try {
+          progress_.setMember(member.path);
           writer->copyMember(reader);
+          progress_.addDone(member.packedSize);
         } catch (const lha::Error& e) {
           failWritingArchive(archive_, e);
         }
@@ -234,11 +243,14 @@ class PackJob {
 
   void store(lha::ArchiveWriter& writer, const PackInput& input) {
     try {
+      progress_.check();
+      progress_.setMember(input.memberPath);
       if (input.kind == lha::MemberKind::File) {
         lha::FileHandle file(input.diskPath, O_RDONLY | O_NOFOLLOW);
         struct stat st;
         if (fstat(file.fd(), &st) != 0) throw lha::Error(lha::ErrorKind::Read, errno, input.diskPath);
-        FileSource source(std::move(file), static_cast<uint64_t>(st.st_size));
+        FileSource whole(std::move(file), static_cast<uint64_t>(st.st_size));
+        lha::CountingSource source(whole, progress_);
         writer.addFile(memberFor(input, st), source);
         ++files_;
         bytes_ += static_cast<uint64_t>(st.st_size);
@@ -259,6 +271,7 @@ class PackJob {
 
   std::string archive_;
   const Switches& switches_;
+  lha::Progress& progress_;
   lha::WriterOptions options_;
   std::vector<Scratch> scratch_;
   std::vector<unsigned> owner_;  // by position in the order: the scratch archive that holds it
@@ -267,7 +280,7 @@ class PackJob {
 
 }  // namespace
 
-Outcome runPack(const ParsedCommand& command) {
+Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
   const bool update = command.verb == Verb::Update;
   FolderListings listings;
   const auto continues = [&](const std::string& text) { return listings.someEntryStartsWith(text + " "); };
@@ -328,9 +341,11 @@ Outcome runPack(const ParsedCommand& command) {
     return {kOk, report.render("変更はありません（" + std::to_string(kept) + " 個はそのまま）。")};
   }
 
+  progress.check();
   AtomicFile output(archive, exists ? (archiveStatus.st_mode & 07777) : defaultFileMode());
-  PackJob job(archive, command.switches);
+  PackJob job(archive, command.switches, progress);
   job.write(output.writePath(), members, replacement, inputs, appended);
+  progress.check();  // the last moment at which a cancel leaves the old archive
   output.commit();
 
   struct stat written {};

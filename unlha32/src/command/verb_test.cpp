@@ -5,16 +5,21 @@
 
 namespace unlha {
 
-Outcome runTest(const ParsedCommand& command) {
+Outcome runTest(const ParsedCommand& command, lha::Progress& progress) {
   const ArchiveOperand archive = readArchiveOperand(command);
   const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
   Report report;
   uint64_t tested = 0, bytes = 0;
+  for (const lha::Member& member : readHeaders(archive.path))
+    if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
   forEachChosenMember(archive.path, filter, joinWords(command, archive.end, command.words.size()), report,
                       [&](lha::ArchiveReader& reader, const lha::Member& member) {
+                        progress.check();
                         if (member.kind != lha::MemberKind::File) return true;
+                        progress.setMember(member.path);
                         try {
-                          lha::NullSink sink;
+                          lha::NullSink nothing;
+                          lha::CountingSink sink(nothing, progress);
                           reader.extract(sink);
                           ++tested;
                           bytes += member.originalSize;

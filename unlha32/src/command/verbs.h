@@ -1,10 +1,12 @@
 // One function per verb; each returns its report and result and throws
-// CommandError for a failure that ends it early.
+// CommandError for a failure that ends it early. Each counts its bytes into
+// `progress` and stops soon after the caller cancelled it.
 #pragma once
 
 #include <string>
 
 #include "base/command_result.h"
+#include "base/progress.h"
 #include "command/parse.h"
 
 namespace unlha {
@@ -14,13 +16,14 @@ struct Outcome {
   std::string report;
 };
 
-Outcome runPack(const ParsedCommand& command);     // u, a
-Outcome runExtract(const ParsedCommand& command);  // e, x
-Outcome runList(const ParsedCommand& command);     // l
-Outcome runTest(const ParsedCommand& command);     // t
-Outcome runDelete(const ParsedCommand& command);   // d
+Outcome runPack(const ParsedCommand& command, lha::Progress& progress);  // u, a
+Outcome runExtract(const ParsedCommand& command, lha::Progress& progress);  // e, x
+Outcome runList(const ParsedCommand& command, lha::Progress& progress);  // l
+Outcome runTest(const ParsedCommand& command, lha::Progress& progress);  // t
+Outcome runDelete(const ParsedCommand& command, lha::Progress& progress);  // d
 
-// Parses and runs a whole command text; catches every failure.
-Outcome runCommand(const std::string& text);
+// Parses and runs a whole command text; catches every failure. A command
+// that did not succeed once it was cancelled ends as kCancelled.
+Outcome runCommand(const std::string& text, lha::Progress& progress);
 
 }  // namespace unlha

@@ -1,0 +1,91 @@
+#include "platform/progress_window.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/services.h"
+#include "platform/qt_message_box.h"
+
+namespace platform {
+
+namespace {
+constexpr int kBarSteps = 1000;
+constexpr int kWidth = 360;
+}  // namespace
+
+ProgressWindow::ProgressWindow(const QString& action, bool withBar) {
+  setWindowTitle(core::kProgramTitle);
+  setWindowModality(Qt::ApplicationModal);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedWidth(kWidth);
+
+  lblaction = new QLabel(action, this);
+  lblaction->setObjectName(QStringLiteral("lblaction"));
+  lblmember = new QLabel(this);
+  lblmember->setObjectName(QStringLiteral("lblmember"));
+  lblmember->setTextFormat(Qt::PlainText);
+  barprogress = new QProgressBar(this);
+  barprogress->setObjectName(QStringLiteral("barprogress"));
+  barprogress->setRange(0, 0);
+  barprogress->setTextVisible(false);
+  barprogress->setVisible(withBar);
+  cmdcancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  cmdcancel->setObjectName(QString::fromLatin1(kButtonCancel));
+  cmdcancel->setVisible(withBar);
+  connect(cmdcancel, &QPushButton::clicked, this, &ProgressWindow::reject);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cmdcancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblaction);
+  layout->addWidget(lblmember);
+  layout->addWidget(barprogress);
+  layout->addLayout(buttons);
+}
+
+void ProgressWindow::setProgress(const QString& member, uint64_t done, uint64_t total) {
+  const int room = lblmember->contentsRect().width() > 0 ? lblmember->contentsRect().width() : kWidth - 40;
+  lblmember->setText(lblmember->fontMetrics().elidedText(member, Qt::ElideMiddle, room));
+  if (total == 0) {
+    barprogress->setRange(0, 0);
+    return;
+  }
+  barprogress->setRange(0, kBarSteps);
+  barprogress->setValue(static_cast<int>(static_cast<long double>(done) * kBarSteps / total));
+}
+
+void ProgressWindow::reject() {
+  if (!cmdcancel->isVisible()) return;  // a call that cannot be cancelled
+  cmdcancel->setEnabled(false);
+  lblaction->setText(QStringLiteral("キャンセルしています…"));
+  emit cancelRequested();
+}
+
+void ProgressWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  reject();
+}
+
+QString actionOf(const QString& command) {
+  const char16_t verb = command.isEmpty() ? u' ' : command.front().toLower().unicode();
+  switch (verb) {
+    case u'u':
+    case u'a':
+      return QStringLiteral("圧縮しています…");
+    case u'e':
+    case u'x':
+      return QStringLiteral("解凍しています…");
+    case u'l':
+      return QStringLiteral("書庫の内容を読んでいます…");
+    default:
+      return QStringLiteral("処理しています…");
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// A stand-in for libunlha32.so that takes its time and tells its progress:
+// each call of UnlhaWithProgress lasts as long as the test set, reports every
+// 10 ms (member "フォルダ/メモ.txt", done growing towards a total of 1000)
+// and stops with result 14 once the callback answers non-zero. Unlha itself
+// just waits as long.
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+int32_t durationMs = 0;
+int32_t replyResult = 0;
+std::string replyOutput;
+int32_t callCount = 0;
+int32_t reports = 0;
+
+constexpr int32_t kCancelled = 14;
+constexpr uint64_t kTotal = 1000;
+
+void answer(const std::string& text, char* output, int32_t size) {
+  if (output == nullptr || size <= 0) return;
+  const size_t n = text.size() < static_cast<size_t>(size - 1) ? text.size() : static_cast<size_t>(size - 1);
+  std::memcpy(output, text.data(), n);
+  output[n] = '\0';
+}
+}  // namespace
+
+extern "C" {
+
+using Callback = int32_t (*)(void*, const char*, uint64_t, uint64_t);
+
+__attribute__((visibility("default"))) int32_t UnlhaWithProgress(int32_t, const char*, char* output, int32_t size,
+                                                                 Callback callback, void* context) {
+  ++callCount;
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::milliseconds(durationMs);
+  for (auto now = start; now < end; now = std::chrono::steady_clock::now()) {
+    const uint64_t done = static_cast<uint64_t>((now - start) * kTotal / (end - start));
+    if (callback != nullptr) {
+      ++reports;
+      if (callback(context, "フォルダ/メモ.txt", done, kTotal) != 0) {
+        answer("キャンセルしました。\n", output, size);
+        return kCancelled;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  answer(replyOutput, output, size);
+  return replyResult;
+}
+
+__attribute__((visibility("default"))) int32_t Unlha(int32_t hwnd, const char* command, char* output, int32_t size) {
+  return UnlhaWithProgress(hwnd, command, output, size, nullptr, nullptr);
+}
+
+__attribute__((visibility("default"))) void slow_unlha_set(int32_t ms, int32_t result, const char* output) {
+  durationMs = ms;
+  replyResult = result;
+  replyOutput = output;
+  callCount = 0;
+  reports = 0;
+}
+
+__attribute__((visibility("default"))) int32_t slow_unlha_calls() { return callCount; }
+__attribute__((visibility("default"))) int32_t slow_unlha_reports() { return reports; }
+}

@@ -1,0 +1,208 @@
+// Progress and cancel: UnlhaWithProgress tells its callback, on the calling
+// thread, how far the call has come against a total fixed in advance, and a
+// cancel stops it with nothing half-done left behind: the old archive stays
+// byte for byte, an extraction keeps only whole files.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/progress.h"
+#include "command/verbs.h"
+#include "unlha/scratch_dir.h"
+#include "unlha/unlha_library.h"
+#include "unlha32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::callUnlha;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+using ProgressEntry = int32_t (*)(int32_t, const char*, char*, int32_t, UnlhaProgressCallback, void*);
+
+ProgressEntry progressEntry() {
+  static ProgressEntry entry = [] {
+    void* library = dlopen(PEXRA_BIN_DIR "/libunlha32.so", RTLD_NOW | RTLD_LOCAL);
+    return library ? reinterpret_cast<ProgressEntry>(dlsym(library, "UnlhaWithProgress")) : nullptr;
+  }();
+  return entry;
+}
+
+// Words in a random order: text that -lh7- packs slowly enough for several
+// progress reports.
+std::string wordText(size_t size, unsigned seed) {
+  static const char* words[] = {"alpha ", "beta ", "gamma ", "delta ", "archive ", "member ",
+                                "header ", "huffman ", "window ", "match\n", "とても ", "長い "};
+  std::mt19937 random(seed);
+  std::string text;
+  text.reserve(size + 16);
+  while (text.size() < size) text += words[random() % (sizeof words / sizeof *words)];
+  text.resize(size);
+  return text;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct Report {
+  std::string member;
+  uint64_t done, total;
+  std::thread::id thread;
+};
+
+// Records every report; answers cancel once `cancelWhen` says so.
+struct Observer {
+  std::vector<Report> reports;
+  std::function<bool(const Report&)> cancelWhen = [](const Report&) { return false; };
+
+  static int32_t callback(void* context, const char* member, uint64_t done, uint64_t total) {
+    auto* self = static_cast<Observer*>(context);
+    self->reports.push_back({member, done, total, std::this_thread::get_id()});
+    return self->cancelWhen(self->reports.back()) ? 1 : 0;
+  }
+};
+
+struct Call {
+  int32_t result;
+  std::string output;
+};
+
+Call callWithProgress(const std::string& command, Observer& observer) {
+  std::vector<char> buffer(4096, '\0');
+  const int32_t result = progressEntry()(0, command.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()),
+                                         &Observer::callback, &observer);
+  return {result, buffer.data()};
+}
+
+class ProgressCancel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(progressEntry(), nullptr) << "UnlhaWithProgress missing in " PEXRA_BIN_DIR "/libunlha32.so";
+    fs::create_directories(scratch_ / "in");
+    for (int i = 0; i < 4; ++i) {
+      const fs::path file = scratch_ / "in" / ("part" + std::to_string(i) + ".txt");
+      writeFile(file, wordText(kPartSize, static_cast<unsigned>(i)));
+      files_ += " " + file.string();
+    }
+    archive_ = (scratch_ / "arc.lzh").string();
+  }
+
+  static constexpr size_t kPartSize = 3u << 20;
+  testsupport::ScratchDir scratch_;
+  std::string files_;
+  std::string archive_;
+};
+
+TEST_F(ProgressCancel, PackingReportsGrowingProgressOnTheCallingThread) {
+  Observer observer;
+  const Call call = callWithProgress("a -lh7 " + archive_ + files_, observer);
+  ASSERT_EQ(call.result, UNLHA_OK) << call.output;
+  ASSERT_GE(observer.reports.size(), 2u) << "packing 12 MB with -lh7- took less than 100 ms?";
+  uint64_t last = 0;
+  for (const Report& report : observer.reports) {
+    EXPECT_EQ(report.thread, std::this_thread::get_id());
+    EXPECT_EQ(report.total, 4 * kPartSize);  // known from the first report on
+    EXPECT_GE(report.done, last);
+    EXPECT_LE(report.done, report.total);
+    last = report.done;
+  }
+  EXPECT_GT(last, 0u);
+  EXPECT_EQ(observer.reports.back().member.rfind("part", 0), 0u) << observer.reports.back().member;
+  EXPECT_EQ(callUnlha("t " + archive_).result, UNLHA_OK);
+}
+
+TEST_F(ProgressCancel, CancelledPackingLeavesTheOldArchiveAndNothingElse) {
+  ASSERT_EQ(callUnlha("a " + archive_ + " " + (scratch_ / "in/part0.txt").string()).result, UNLHA_OK);
+  const std::string before = readFile(archive_);
+  const std::set<std::string> names = namesIn(scratch_.path());
+  // At the first report, and once a quarter and a half of the bytes are in.
+  for (const double fraction : {0.0, 0.25, 0.5}) {
+    SCOPED_TRACE(fraction);
+    Observer observer;
+    observer.cancelWhen = [&](const Report& r) { return r.total > 0 && r.done >= fraction * r.total; };
+    const Call call = callWithProgress("a -lh7 " + archive_ + files_, observer);
+    EXPECT_EQ(call.result, UNLHA_E_CANCELLED) << call.output;
+    EXPECT_EQ(call.output, "キャンセルしました。\n");
+    EXPECT_EQ(readFile(archive_), before);
+    EXPECT_EQ(namesIn(scratch_.path()), names);
+  }
+}
+
+TEST_F(ProgressCancel, ANullCallbackOrNoCancelRunsAsUnlha) {
+  std::vector<char> buffer(120, '\0');
+  EXPECT_EQ(progressEntry()(0, ("a " + archive_ + files_).c_str(), buffer.data(), 120, nullptr, nullptr), UNLHA_OK);
+  Observer observer;
+  const Call listed = callWithProgress("l " + archive_, observer);
+  EXPECT_EQ(listed.result, UNLHA_OK);
+  EXPECT_EQ(listed.output, callUnlha("l " + archive_, 4096).output);
+  EXPECT_EQ(callWithProgress("l " + archive_ + "-missing.lzh", observer).result, UNLHA_E_ARCHIVE_NOT_FOUND);
+}
+
+// Extraction runs too fast for a report every 50 ms, so these cancel through
+// the command layer directly, from a thread that watches the bytes go by.
+class ExtractCancel : public ProgressCancel {
+ protected:
+  void SetUp() override {
+    ProgressCancel::SetUp();
+    ASSERT_EQ(callUnlha("a " + archive_ + files_).result, UNLHA_OK);
+  }
+
+  unlha::Outcome extractCancelledAt(uint64_t done, const fs::path& target) {
+    lha::Progress progress;
+    std::atomic<bool> over{false};
+    std::thread watcher([&] {
+      while (!over && progress.snapshot().done < done) std::this_thread::yield();
+      progress.cancel();
+    });
+    const unlha::Outcome outcome = unlha::runCommand("e " + archive_ + " " + target.string() + "/", progress);
+    over = true;
+    watcher.join();
+    return outcome;
+  }
+};
+
+TEST_F(ExtractCancel, KeepsWholeFilesAndNoPartialOne) {
+  // Before the first byte, inside the first file, and inside the last.
+  for (const uint64_t at : {uint64_t{0}, uint64_t{kPartSize / 2}, uint64_t{3 * kPartSize + 1000}}) {
+    SCOPED_TRACE(at);
+    const fs::path target = scratch_ / ("out" + std::to_string(at));
+    const unlha::Outcome outcome = extractCancelledAt(at, target);
+    if (outcome.code == unlha::kOk) continue;  // done before the cancel was seen
+    EXPECT_EQ(outcome.code, unlha::kCancelled) << outcome.report;
+    const std::set<std::string> written = namesIn(target);
+    EXPECT_LT(written.size(), 4u);
+    for (const std::string& name : written) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(name.rfind("part", 0), 0u) << "not a member's name: a partial file";
+      EXPECT_EQ(readFile(target / name), readFile(scratch_ / "in" / name));
+    }
+  }
+}
+
+TEST_F(ExtractCancel, CancelBeforeTheStartWritesNothing) {
+  lha::Progress progress;
+  progress.cancel();
+  const fs::path target = scratch_ / "out";
+  EXPECT_EQ(unlha::runCommand("e " + archive_ + " " + target.string() + "/", progress).code, unlha::kCancelled);
+  EXPECT_TRUE(namesIn(target).empty());
+  // Listing and deleting stop the same way; the archive is kept.
+  const std::string before = readFile(archive_);
+  EXPECT_EQ(unlha::runCommand("l " + archive_, progress).code, unlha::kCancelled);
+  EXPECT_EQ(unlha::runCommand("d " + archive_ + " part1.txt", progress).code, unlha::kCancelled);
+  EXPECT_EQ(readFile(archive_), before);
+  EXPECT_EQ(namesIn(scratch_.path()), (std::set<std::string>{"arc.lzh", "in", "out"}));
+}
+
+}  // namespace
