@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "base/safety_check.h"
 #include "codec/decoder.h"
 #include "format/header.h"
+#include "format/header_constants.h"
+#include "format/macbinary.h"
 #include "format/methods.h"
 
 namespace lha {
@@ -44,6 +47,69 @@ class PackedSource final : public Source {
   uint64_t left_;
 };
 
+// Passes on only the fork of a MacBinary-wrapped stream (macbinary.h): holds
+// back the first 128 bytes until they show whether they are a wrapper's
+// header, then drops the header, the padding and the other fork. Anything
+// that is not a wrapper goes through whole.
+class MacBinaryUnwrapSink final : public Sink {
+ public:
+  MacBinaryUnwrapSink(Sink& out, uint64_t streamSize, std::string_view fileName)
+      : out_(out), streamSize_(streamSize), fileName_(fileName) {}
+
+  void write(const uint8_t* data, size_t size) override {
+    if (!decided_) {
+      const size_t take = std::min(size, kMacBinaryHeader - held_);
+      std::memcpy(head_ + held_, data, take);
+      held_ += take;
+      data += take;
+      size -= take;
+      if (held_ < kMacBinaryHeader) return;
+      decided_ = true;
+      fork_ = macBinaryFork(head_, streamSize_, fileName_);
+      if (!fork_) out_.write(head_, held_);
+      at_ = held_;
+    }
+    if (!fork_) return out_.write(data, size);
+    // Bytes [at_, at_ + size) of the stream; the fork's part of them.
+    const uint64_t from = std::max(at_, fork_->offset);
+    const uint64_t to = std::min(at_ + size, fork_->offset + fork_->length);
+    if (from < to) out_.write(data + (from - at_), static_cast<size_t>(to - from));
+    at_ += size;
+  }
+
+  // A stream shorter than a header is no wrapper.
+  void finish() {
+    if (!decided_ && held_ > 0) out_.write(head_, held_);
+  }
+
+ private:
+  Sink& out_;
+  const uint64_t streamSize_;
+  const std::string_view fileName_;
+  uint8_t head_[kMacBinaryHeader];
+  size_t held_ = 0;
+  bool decided_ = false;
+  std::optional<MacBinaryFork> fork_;
+  uint64_t at_ = 0;
+};
+
+bool mayBeMacBinary(const Member& m) {
+  return m.osId == os::kMacintosh && m.headerLevel >= 1 && m.originalSize >= kMacBinaryHeader;
+}
+
+std::string_view fileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+}
+
+// A header's method at offset 2 that the scan for a first header considers:
+// "-l??-", and PMarc's own methods (not its self-extractor's "-pms-").
+bool candidateMethod(const uint8_t* b) {
+  if (b[3] == 'l') return true;
+  const std::string_view method(reinterpret_cast<const char*>(b + 2), 5);
+  return isPmarcMethod(method) && findMethod(method) != nullptr;
+}
+
 // Finds the first header: at offset 0, or behind a self-extracting program
 // (the first place where "-l??-" at offset 2 starts a header that parses).
 //
@@ -66,7 +132,7 @@ std::optional<uint64_t> findFirstHeader(const FileHandle& file, const ReadAt& re
     if (n < 22) return std::nullopt;
     for (size_t i = 0; i + 22 <= n && i < kChunk; ++i) {
       const uint8_t* b = &buffer[i];
-      if (b[3] != 'l' || !looksLikeHeader(b, n - i)) continue;
+      if ((b[3] != 'l' && b[3] != 'p') || !looksLikeHeader(b, n - i) || !candidateMethod(b)) continue;
       const size_t headerSize = b[20] >= 2 ? static_cast<size_t>(b[0] | (b[1] << 8)) : b[0] + 2u;
       if (b[20] == 3 || headerSize > kCandidateHeaderLimit) continue;
       try {
@@ -157,12 +223,19 @@ void ArchiveReader::extract(Sink& sink) {
   if (!d.current) throw Error(ErrorKind::Internal, "extract() without a current member");
   const Member& m = *d.current;
   if (m.kind != MemberKind::File) return;
-  if (!canDecodeMethod(m.method))
+  const MethodFacts* method = memberMethod(m.method, m.headerLevel, m.osId);
+  if (!method || !canDecodeMethod(m.method))
     d.rethrow(Error(ErrorKind::UnknownMethod, "method not supported").withMethod(m.method), &m);
   uint16_t crc;
   try {
     PackedSource packed(d.file, m.dataOffset, m.packedSize);
-    crc = decodeMember(m.method, packed, m.originalSize, sink);
+    if (mayBeMacBinary(m)) {
+      MacBinaryUnwrapSink unwrap(sink, m.originalSize, fileNameOf(m.path));
+      crc = decodeMember(*method, packed, m.originalSize, unwrap);
+      unwrap.finish();
+    } else {
+      crc = decodeMember(*method, packed, m.originalSize, sink);
+    }
   } catch (const Error& e) {
     d.rethrow(e, &m);
   }
