@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/background_close.h"
 #include "fs/file_io.h"
 #include "fs/resolve.h"
 
@@ -70,9 +71,7 @@ UnnamedFile::UnnamedFile(const std::string& folder) {
   }
 }
 
-UnnamedFile::~UnnamedFile() {
-  if (fd_ >= 0) close(fd_);
-}
+UnnamedFile::~UnnamedFile() { lha::closeInBackground(fd_); }
 
 mode_t defaultFileMode() {
   // The kernel tells the umask in /proc without changing it; elsewhere it can
@@ -126,7 +125,11 @@ AtomicFile::AtomicFile(const std::string& target, mode_t mode)
 
 AtomicFile::~AtomicFile() {
   if (!committed_ && !tempName_.empty()) unlink(tempName_.c_str());
-  if (fd_ >= 0) close(fd_);
+  if (committed_) {
+    if (fd_ >= 0) close(fd_);
+  } else {
+    lha::closeInBackground(fd_);  // the thrown-away content goes with it
+  }
 }
 
 void AtomicFile::commit() {

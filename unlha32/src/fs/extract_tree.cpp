@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "base/background_close.h"
 #include "base/command_result.h"
 #include "base/display_text.h"
 #include "fs/file_io.h"
@@ -175,8 +176,9 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
     if (closed != 0) throw OutputError(shownName, errno);
     if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) throw OutputError(shownName, errno);
   } catch (...) {
-    if (fd >= 0) close(fd);
+    // Unnamed while still open, so that freeing its blocks waits for the close.
     unlinkat(dir, temp.c_str(), 0);
+    lha::closeInBackground(fd);
     throw;
   }
   return Outcome::Written;
