@@ -35,8 +35,9 @@ class OutputWindow {
     storage_ = std::move(kept.buffer);
     if (!storage_) storage_.reset(new uint8_t[kStorage]);
     if (kept.clean < history_ || kept.fill != fill) std::memset(storage_.get(), fill, history_);
-    clean_ = std::max(kept.clean, history_);
-    if (kept.fill != fill) clean_ = history_;
+    // Output starts right after this member's history, so whatever lay
+    // beyond it is overwritten: only the history is known clean afterwards.
+    clean_ = history_;
     fill_ = fill;
     out = start();
   }
