@@ -29,6 +29,7 @@
 #include "command/parse.h"
 #include "command/pattern.h"
 #include "command/verbs.h"
+#include "report_checks.h"
 #include "scratch_tree.h"
 
 namespace {
@@ -70,45 +71,6 @@ const Layout& layout() {
     return made;
   }();
   return l;
-}
-
-// An independent check of the UTF-8 the reports promise: shortest forms, no
-// surrogates, nothing above U+10FFFF; no C0 control but the line feed, no DEL.
-bool cleanUtf8(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      if ((byte < 0x20 && byte != '\n') || byte == 0x7F) return false;
-      ++i;
-      continue;
-    }
-    size_t length;
-    char32_t code;
-    if ((byte & 0xE0) == 0xC0) {
-      length = 2;
-      code = byte & 0x1F;
-    } else if ((byte & 0xF0) == 0xE0) {
-      length = 3;
-      code = byte & 0x0F;
-    } else if ((byte & 0xF8) == 0xF0) {
-      length = 4;
-      code = byte & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    if (code >= 0x80 && code < 0xA0) return false;  // C1 controls
-    i += length;
-  }
-  return true;
 }
 
 void checkWords(const unlha::ParsedCommand& c) {
@@ -158,7 +120,7 @@ void checkPatterns(const unlha::ParsedCommand& c) {
     if (pattern.matchesEverything() && !pattern.matches("")) fail("an all-pattern misses the empty name", c.text);
     for (size_t k = 0; k < n; ++k) pattern.matches(c.words[k].text);
     (void)unlha::lacksExtension(text);
-    if (!cleanUtf8(unlha::escapeControls(text))) fail("escaped word not clean UTF-8: " + text, c.text);
+    if (!fuzzsupport::cleanUtf8(unlha::escapeControls(text))) fail("escaped word not clean UTF-8: " + text, c.text);
   }
 }
 
@@ -181,7 +143,7 @@ void runAgainstFixture(const unlha::ParsedCommand& c) {
   const std::string report = text + "\n→ " + std::to_string(outcome.code) + "\n" + outcome.report;
   if (outcome.code < unlha::kOk || outcome.code > unlha::kOverwritten) fail("result out of range", report);
   if (outcome.code == unlha::kInternal) fail("internal error", report);
-  if (!cleanUtf8(outcome.report)) fail("report not clean UTF-8", report);
+  fuzzsupport::checkReport(outcome.report, report);
   if (fuzzsupport::namesIn(l.scratch) != std::set<std::string>{"pristine.lzh", "cwd"})
     fail("something written beside the scratch folder", report);
   const std::set<std::string> cwd = fuzzsupport::namesIn(l.cwd);
@@ -199,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     command = unlha::parseCommand(text);
   } catch (const unlha::CommandError& e) {
     if (e.code() != unlha::kBadCommand) fail("parse failed with result " + std::to_string(e.code()), text);
-    if (!cleanUtf8(e.what())) fail("parse message not clean UTF-8", e.what());
+    if (!fuzzsupport::cleanUtf8(e.what())) fail("parse message not clean UTF-8", e.what());
     return 0;
   }
   checkWords(command);

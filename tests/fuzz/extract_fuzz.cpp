@@ -1,14 +1,14 @@
-// libFuzzer target: any bytes as an archive, extracted end to end through the
-// C entry point into a scratch folder, first with paths ("x") and then again
-// flat ("e") over what the first pass left, so that the second meets files,
-// folders and links already on disk.
+// libFuzzer target: any bytes as an archive, listed ("l") and extracted end to
+// end through the C entry point into a scratch folder, first with paths ("x")
+// and then again flat ("e") over what the first pass left, so that the second
+// meets files, folders and links already on disk.
 //
 // After each pass nothing may exist outside the target folder that was not
 // there before (the archive itself unchanged, the process's working folder
 // empty), and inside it only files, folders and links: no set-id bit, no
 // device, pipe or socket, no temporary file, no link that leads out. Any
 // result is acceptable except the internal error, which only a fault of ours
-// gives.
+// gives; every report is clean UTF-8 (see checkReport).
 //
 // The archive is SCRATCH/archive.lzh, beside the working folder (see
 // makeScratchLayout).
@@ -24,6 +24,7 @@
 
 #include "archive/archive_reader.h"
 #include "base/error.h"
+#include "report_checks.h"
 #include "scratch_tree.h"
 #include "unlha32.h"
 
@@ -82,15 +83,19 @@ void checkOutside(const Layout& l, const std::string& archive, const std::string
   if (readWhole(l.archive) != archive) fail("the archive was changed", report);
 }
 
-void extractAndCheck(const Layout& l, const std::string& verb, const std::string& archive) {
-  const std::string command = verb + " \"" + l.archive.string() + "\" \"" + l.out.string() + "/\"";
+// Runs `verb` on the archive (into the target folder when extracting) and
+// checks the result, the report and what is outside the target.
+void runAndCheck(const Layout& l, const std::string& verb, const std::string& archive, bool extracting) {
+  std::string command = verb + " \"" + l.archive.string() + "\"";
+  if (extracting) command += " \"" + l.out.string() + "/\"";
   static char output[1 << 16];
   const int32_t result = Unlha(0, command.c_str(), output, sizeof output);
-  const std::string report = command + "\n→ " + std::to_string(result) + "\n" + output;
-  if (result < UNLHA_OK || result > UNLHA_E_OVERWRITTEN) fail("result out of range", report);
-  if (result == UNLHA_E_INTERNAL) fail("internal error", report);
-  checkOutside(l, archive, report);
-  fuzzsupport::checkTree(l.out, report);
+  const std::string context = command + "\n→ " + std::to_string(result) + "\n" + output;
+  if (result < UNLHA_OK || result > UNLHA_E_OVERWRITTEN) fail("result out of range", context);
+  if (result == UNLHA_E_INTERNAL) fail("internal error", context);
+  fuzzsupport::checkReport(output, context);
+  checkOutside(l, archive, context);
+  if (extracting) fuzzsupport::checkTree(l.out, context);
 }
 
 }  // namespace
@@ -105,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!worthExtracting(l.archive.string())) return -1;  // not kept in the corpus
   fuzzsupport::emptyFolder(l.out);
-  extractAndCheck(l, "x", archive);
-  extractAndCheck(l, "e", archive);
+  runAndCheck(l, "l", archive, false);
+  runAndCheck(l, "x", archive, true);
+  runAndCheck(l, "e", archive, true);
   return 0;
 }

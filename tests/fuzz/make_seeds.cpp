@@ -15,6 +15,7 @@
 #include "archive/archive_writer.h"
 #include "base/error.h"
 #include "base/stream.h"
+#include "unlha/pmarc1_encoder.h"
 #include "unlha/raw_archive.h"
 #include "unlha/scratch_dir.h"
 
@@ -140,6 +141,9 @@ int main(int argc, char** argv) {
                                                rawFile("file.txt/inner", "g")})},
       {"level0-names", testsupport::rawLevel0Archive({rawFile("DIR\\FILE.TXT", "dos"), rawFile("a\xFF" "b", "ff"),
                                                       rawFile("..\\up.txt", "up")})},
+      // -pm1-, which no archive of the shared corpus holds.
+      {"pm1", testsupport::rawPackedArchive("-pm1-", "TEXT.TXT", testsupport::encodePmarc1(sampleText(), 9),
+                                            sampleText())},
   };
   for (const auto& [name, bytes] : raw) save(out / "archive" / (name + ".lzh"), bytes);
 

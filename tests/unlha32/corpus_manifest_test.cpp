@@ -1,5 +1,6 @@
 // Every member of the archives other tools made comes out with the path, kind,
-// size and SHA-256 (or link target) that MANIFEST.tsv lists.
+// size and SHA-256 (or link target) that MANIFEST.tsv and MANIFEST-variants.tsv
+// list.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,9 +21,16 @@ constexpr const char* kHugeArchive = testsupport::kHugeCorpusArchive;
 
 using Row = testsupport::ManifestRow;
 
-// What our reader makes of one archive, in the manifest's terms.
-std::map<std::string, Row> readArchive(const std::filesystem::path& file) {
-  std::map<std::string, Row> found;
+// What our reader makes of one archive, in the manifest's terms: the members,
+// and the folders their paths imply (which a manifest may leave out).
+struct Found {
+  std::map<std::string, Row> entries;
+  std::set<std::string> members;
+};
+
+Found readArchive(const std::filesystem::path& file) {
+  Found result;
+  std::map<std::string, Row>& found = result.entries;
   lha::ArchiveReader reader(file.string());
   lha::Member m;
   while (reader.next(m)) {
@@ -43,8 +51,9 @@ std::map<std::string, Row> readArchive(const std::filesystem::path& file) {
     for (size_t slash = m.path.find('/'); slash != std::string::npos; slash = m.path.find('/', slash + 1))
       found.emplace(m.path.substr(0, slash), Row{m.path.substr(0, slash), "dir", "-", "-"});
     found[m.path] = r;
+    result.members.insert(m.path);
   }
-  return found;
+  return result;
 }
 
 class CorpusManifest : public ::testing::Test {
@@ -58,13 +67,14 @@ TEST_F(CorpusManifest, EveryListedMemberComesOutAsListed) {
   for (const auto& [archive, rows] : testsupport::readCorpusManifest(kCorpus)) {
     if (archive == kHugeArchive) continue;
     SCOPED_TRACE(archive);
-    std::map<std::string, Row> found;
+    Found read;
     try {
-      found = readArchive(kCorpus / archive);
+      read = readArchive(kCorpus / archive);
     } catch (const lha::Error& e) {
       ADD_FAILURE() << e.what();
       continue;
     }
+    const std::map<std::string, Row>& found = read.entries;
     std::set<std::string> listed;
     for (const Row& row : rows) {
       listed.insert(row.path);
@@ -77,7 +87,7 @@ TEST_F(CorpusManifest, EveryListedMemberComesOutAsListed) {
       EXPECT_EQ(it->second.size, row.size) << row.path;
       EXPECT_EQ(it->second.digest, row.digest) << row.path;
     }
-    for (const auto& [path, row] : found) EXPECT_TRUE(listed.count(path)) << "not listed: " << path;
+    for (const std::string& path : read.members) EXPECT_TRUE(listed.count(path)) << "not listed: " << path;
   }
 }
 

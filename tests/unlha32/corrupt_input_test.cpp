@@ -18,6 +18,8 @@
 #include "base/error.h"
 #include "format/crc16.h"
 #include "format/header.h"
+#include "unlha/pmarc1_encoder.h"
+#include "unlha/raw_archive.h"
 #include "unlha/scratch_dir.h"
 
 namespace {
@@ -128,9 +130,15 @@ std::vector<Sample> makeSamples(const testsupport::ScratchDir& dir) {
   for (const char* name : {"lharc113/lh1.lzh", "larc333/lz5.lzs", "larc333/lz4.lzs", "larc333/initial.lzs",
                            "lha_unix114i/h0_lh5.lzh", "lha_unix114i/h1_lh6.lzh", "lha_unix114i/h2_lh7.lzh",
                            "lha_unix114i/h1_symlink2.lzh", "explzh_723/h2_subdir.lzh", "explzh_723/h1_lh7.lzh",
-                           "morphos_lha_2717/h1_metadata.lzh", "morphos_lha_2717/h2_lh1.lzh", "lha255e/subdir.lzh"}) {
+                           "morphos_lha_2717/h1_metadata.lzh", "morphos_lha_2717/h2_lh1.lzh", "lha255e/subdir.lzh",
+                           "pmarc2/pm2.pma", "pmarc2/comment.pma", "pmarc2/sfx.com", "lhark04d/lh7.lzh",
+                           "maclha_224/l1_lh5.lzh", "lha_osk_201/h2_lh5.lzh", "lha_unix114i_ac/a0.lzh",
+                           "lha_unix114i_ac/a1.lzh", "lh2_222/easubdir.lzh"}) {
     if (std::filesystem::exists(kCorpus / name)) out.push_back({name, testsupport::readFile(kCorpus / name)});
   }
+  // -pm1-, which no corpus archive holds.
+  const std::string text = sampleText(3000);
+  out.push_back({"pm1.pma", testsupport::rawPackedArchive("-pm1-", "TEXT.TXT", testsupport::encodePmarc1(text, 7), text)});
   return out;
 }
 
@@ -158,7 +166,9 @@ TEST(CorruptInput, EveryTruncationIsAnError) {
     MemoryFile cut;
     for (size_t n : cuts(s.bytes.size())) {
       const Outcome o = readEverything(cut.set(s.bytes.substr(0, n)));
-      if (!ends.count(n)) {
+      // Past the last member there is only the end marker and maybe
+      // padding: cutting them off leaves a sound archive.
+      if (!ends.count(n) && n < *ends.rbegin()) {
         EXPECT_EQ(o, Outcome::LhaError) << "cut at " << n;
       }
     }

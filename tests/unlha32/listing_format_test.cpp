@@ -1,6 +1,6 @@
 // The listing's layout: Japanese column titles, one line per member within
 // 80 display columns, long names on lines of their own, escapes for control
-// characters, totals.
+// characters, totals, member comments.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -85,6 +85,24 @@ TEST(ListingFormat, ControlCharactersAreShownEscaped) {
   }
   EXPECT_EQ(text.find('\xff'), std::string::npos);
   EXPECT_NE(text.find("evil\\x1B]0;title\\x07\\xC2\\x9B2J\\xFF.txt"), std::string::npos);
+}
+
+TEST(ListingFormat, MethodAsStoredAndCommentLinesUnderTheFigures) {
+  unlha::Listing listing;
+  lha::Member member = fileMember("hello.txt", 128, 22);
+  member.method = "-pm2-";
+  member.comment = "This is a comment\r\nof two lines, the second one long enough to need a line more than one: " +
+                   std::string(40, 'x') + "\x1b\n\n";
+  const std::vector<std::string> lines = linesOf(listing.member(member));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[0].find(" -pm2- 1A2B hello.txt"), std::string::npos);
+  EXPECT_EQ(lines[1], "  コメント: This is a comment");
+  EXPECT_EQ(lines[2].rfind("            of two lines,", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind("            ", 0), 0u) << lines[3];
+  EXPECT_NE(lines[3].find("xxx\\x1B"), std::string::npos) << lines[3];
+  for (const std::string& l : lines) EXPECT_LE(unlha::displayWidth(l), 80) << l;
+  // No comment, no line.
+  EXPECT_EQ(linesOf(listing.member(fileMember("a", 1, 1))).size(), 1u);
 }
 
 TEST(ListingFormat, RatioText) {

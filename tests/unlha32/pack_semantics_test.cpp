@@ -219,7 +219,12 @@ TEST_F(Packing, KeptMembersOfEveryLevelAndToolAreTheOldBytes) {
   if (!fs::exists(corpus)) GTEST_SKIP() << "corpus not found at " << corpus;
   const char* sources[] = {"lharc113/subdir.lzh",         "lha255e/subdir.lzh",       "explzh_723/h0_subdir.lzh",
                            "explzh_723/h1_subdir.lzh",    "explzh_723/h2_subdir.lzh", "morphos_lha_2717/h1_subdir.lzh",
-                           "lha_unix114i/h2_symlink3.lzh", "larc333/subdir.lzs"};
+                           "lha_unix114i/h2_symlink3.lzh", "larc333/subdir.lzs",
+                           // Tools that store things their own way.
+                           "pmarc2/long.pma", "pmarc2/comment.pma", "pmarc2/sfx.com", "lhark04d/lh7.lzh",
+                           "maclha_224/l1_lh5.lzh", "lha_osk_201/h2_lh5.lzh", "lharc_atari_313a/h1_lh5.lzh",
+                           "lh2_222/easubdir.lzh", "lha_unix114i_ac/a0.lzh", "lha_unix114i_ac/a1.lzh",
+                           "lha_unix114i_ac/ag.lzh"};
   writeFile(scratch_ / "added.txt", "a new member");
   for (const char* source : sources) {
     SCOPED_TRACE(source);
@@ -237,6 +242,13 @@ TEST_F(Packing, KeptMembersOfEveryLevelAndToolAreTheOldBytes) {
     const auto removed = callUnlha("d " + archive.string() + " added.txt");
     ASSERT_EQ(removed.result, 0) << removed.output;
     EXPECT_TRUE(memberBytesOf(archive) == before);
+
+    const auto added = callUnlha("a " + archive.string() + " " + path("added.txt"));
+    ASSERT_EQ(added.result, 0) << added.output;
+    after = memberBytesOf(archive);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    after.pop_back();
+    EXPECT_TRUE(after == before);
   }
 }
 

@@ -1,5 +1,5 @@
-// MANIFEST.tsv of the corpus of archives made by other tools: per archive, the
-// members an extraction must produce.
+// MANIFEST.tsv and MANIFEST-variants.tsv of the corpus of archives made by
+// other tools: per archive, the members an extraction must produce.
 #pragma once
 
 #include <filesystem>

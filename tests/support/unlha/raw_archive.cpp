@@ -89,26 +89,37 @@ std::string rawLevel2Archive(const std::vector<RawMember>& members) {
   return archive;
 }
 
+namespace {
+
+// One level-0 member: `packed` under `method`, with the size and CRC of
+// `original`.
+std::string level0Member(const std::string& method, const std::string& name, const std::string& packed,
+                         const std::string& original) {
+  std::string body;  // from offset 2
+  body += method;
+  put32(body, static_cast<uint32_t>(packed.size()));
+  put32(body, static_cast<uint32_t>(original.size()));
+  put32(body, (uint32_t{0x5121} << 16) | 0x6000);  // 2020-09-01 12:00:00
+  body += '\x20';
+  body += '\x00';
+  body += static_cast<char>(name.size());
+  body += name;
+  put16(body, crcOf(original));
+  uint8_t sum = 0;
+  for (char c : body) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+  return std::string(1, static_cast<char>(body.size())) + static_cast<char>(sum) + body + packed;
+}
+
+}  // namespace
+
+std::string rawPackedArchive(const std::string& method, const std::string& name, const std::string& packed,
+                             const std::string& original) {
+  return level0Member(method, name, packed, original) + std::string(1, '\0');
+}
+
 std::string rawLevel0Archive(const std::vector<RawMember>& members) {
   std::string archive;
-  for (const RawMember& m : members) {
-    std::string body;  // from offset 2
-    body += m.directory ? "-lhd-" : "-lh0-";
-    put32(body, static_cast<uint32_t>(m.data.size()));
-    put32(body, static_cast<uint32_t>(m.data.size()));
-    put32(body, (uint32_t{0x5121} << 16) | 0x6000);  // 2020-09-01 12:00:00
-    body += '\x20';
-    body += '\x00';
-    body += static_cast<char>(m.name.size());
-    body += m.name;
-    put16(body, crcOf(m.data));
-    uint8_t sum = 0;
-    for (char c : body) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
-    archive += static_cast<char>(body.size());
-    archive += static_cast<char>(sum);
-    archive += body;
-    archive += m.data;
-  }
+  for (const RawMember& m : members) archive += level0Member(m.directory ? "-lhd-" : "-lh0-", m.name, m.data, m.data);
   archive += '\0';
   return archive;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "base/safety_check.h"
 #include "codec/decoder.h"
 #include "format/header.h"
+#include "format/header_constants.h"
+#include "format/macbinary.h"
 #include "format/methods.h"
 
 namespace lha {
@@ -36,7 +39,7 @@ class PackedSource final : public Source {
     left_ -= got;
     return got;
   }
-  void rewind() override { throw Error(ErrorKind::Io, "packed data cannot be rewound"); }
+  void rewind() override { throw Error(ErrorKind::Internal, "packed data cannot be rewound"); }
 
  private:
   const FileHandle& file_;
@@ -44,7 +47,68 @@ class PackedSource final : public Source {
   uint64_t left_;
 };
 
-std::string describe(const Member& m) { return "'" + m.path + "'"; }
+// Passes on only the fork of a MacBinary-wrapped stream (macbinary.h): holds
+// back the first 128 bytes until they show whether they are a wrapper's
+// header, then drops the header, the padding and the other fork. Anything
+// that is not a wrapper goes through whole.
+class MacBinaryUnwrapSink final : public Sink {
+ public:
+  MacBinaryUnwrapSink(Sink& out, uint64_t streamSize, std::string_view fileName)
+      : out_(out), streamSize_(streamSize), fileName_(fileName) {}
+
+  void write(const uint8_t* data, size_t size) override {
+    if (!decided_) {
+      const size_t take = std::min(size, kMacBinaryHeader - held_);
+      std::memcpy(head_ + held_, data, take);
+      held_ += take;
+      data += take;
+      size -= take;
+      if (held_ < kMacBinaryHeader) return;
+      decided_ = true;
+      fork_ = macBinaryFork(head_, streamSize_, fileName_);
+      if (!fork_) out_.write(head_, held_);
+      at_ = held_;
+    }
+    if (!fork_) return out_.write(data, size);
+    // Bytes [at_, at_ + size) of the stream; the fork's part of them.
+    const uint64_t from = std::max(at_, fork_->offset);
+    const uint64_t to = std::min(at_ + size, fork_->offset + fork_->length);
+    if (from < to) out_.write(data + (from - at_), static_cast<size_t>(to - from));
+    at_ += size;
+  }
+
+  // A stream shorter than a header is no wrapper.
+  void finish() {
+    if (!decided_ && held_ > 0) out_.write(head_, held_);
+  }
+
+ private:
+  Sink& out_;
+  const uint64_t streamSize_;
+  const std::string_view fileName_;
+  uint8_t head_[kMacBinaryHeader];
+  size_t held_ = 0;
+  bool decided_ = false;
+  std::optional<MacBinaryFork> fork_;
+  uint64_t at_ = 0;
+};
+
+bool mayBeMacBinary(const Member& m) {
+  return m.osId == os::kMacintosh && m.headerLevel >= 1 && m.originalSize >= kMacBinaryHeader;
+}
+
+std::string_view fileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+}
+
+// A header's method at offset 2 that the scan for a first header considers:
+// "-l??-", and PMarc's own methods (not its self-extractor's "-pms-").
+bool candidateMethod(const uint8_t* b) {
+  if (b[3] == 'l') return true;
+  const std::string_view method(reinterpret_cast<const char*>(b + 2), 5);
+  return isPmarcMethod(method) && findMethod(method) != nullptr;
+}
 
 // Finds the first header: at offset 0, or behind a self-extracting program
 // (the first place where "-l??-" at offset 2 starts a header that parses).
@@ -68,7 +132,7 @@ std::optional<uint64_t> findFirstHeader(const FileHandle& file, const ReadAt& re
     if (n < 22) return std::nullopt;
     for (size_t i = 0; i + 22 <= n && i < kChunk; ++i) {
       const uint8_t* b = &buffer[i];
-      if (b[3] != 'l' || !looksLikeHeader(b, n - i)) continue;
+      if ((b[3] != 'l' && b[3] != 'p') || !looksLikeHeader(b, n - i) || !candidateMethod(b)) continue;
       const size_t headerSize = b[20] >= 2 ? static_cast<size_t>(b[0] | (b[1] << 8)) : b[0] + 2u;
       if (b[20] == 3 || headerSize > kCandidateHeaderLimit) continue;
       try {
@@ -97,14 +161,21 @@ struct ArchiveReader::Impl {
     fileSize = file.size();
   }
 
-  [[noreturn]] void rethrow(const Error& e, const std::string& where) const {
-    throw Error(e.kind(), file.path() + ": " + where + ": " + e.what());
+  // Adds what is known here to an error from below. A sink's write error
+  // stays the write error it is: it is about the file being written, not
+  // about the archive.
+  [[noreturn]] void rethrow(Error e, const Member* m) const {
+    if (e.kind() != ErrorKind::Write) {
+      e.withPath(file.path());
+      if (m != nullptr) e.withMember(m->path).withOffset(m->headerOffset);
+    }
+    throw e;
   }
 };
 
 ArchiveReader::ArchiveReader(const std::string& path) : impl_(std::make_unique<Impl>(path)) {
   const auto first = findFirstHeader(impl_->file, impl_->read);
-  if (!first) throw Error(ErrorKind::Corrupt, path + ": no LHA archive found");
+  if (!first) throw Error(ErrorKind::Corrupt, "no LHA archive found").withPath(path);
   impl_->nextHeader = *first;
 }
 
@@ -121,9 +192,10 @@ bool ArchiveReader::next(Member& member) {
   std::optional<Member> m;
   try {
     m = parseHeader(d.read, d.nextHeader);
-  } catch (const Error& e) {
+  } catch (Error& e) {
     d.ended = true;
-    d.rethrow(e, "header at offset " + std::to_string(d.nextHeader));
+    e.withOffset(d.nextHeader);
+    d.rethrow(e, nullptr);
   }
   if (!m) {
     d.ended = true;
@@ -131,9 +203,16 @@ bool ArchiveReader::next(Member& member) {
   }
   if (m->dataOffset > d.fileSize || m->packedSize > d.fileSize - m->dataOffset) {
     d.ended = true;
-    throw Error(ErrorKind::Truncated, d.file.path() + ": " + describe(*m) + ": data runs past the end of the archive");
+    throw Error(ErrorKind::Truncated, "data runs past the end of the archive")
+        .withPath(d.file.path())
+        .withMember(m->path)
+        .withOffset(m->headerOffset);
   }
   d.nextHeader = m->dataOffset + m->packedSize;
+  if (m->path.empty()) {
+    // Only the name is lost; the sizes still lead to the next header.
+    throw Error(ErrorKind::EmptyName, "member without a name").withPath(d.file.path()).withOffset(m->headerOffset);
+  }
   member = *m;
   d.current = std::move(m);
   return true;
@@ -141,22 +220,29 @@ bool ArchiveReader::next(Member& member) {
 
 void ArchiveReader::extract(Sink& sink) {
   Impl& d = *impl_;
-  if (!d.current) throw Error(ErrorKind::Io, "extract() without a current member");
+  if (!d.current) throw Error(ErrorKind::Internal, "extract() without a current member");
   const Member& m = *d.current;
   if (m.kind != MemberKind::File) return;
-  if (!canDecodeMethod(m.method))
-    throw Error(ErrorKind::UnknownMethod, d.file.path() + ": " + describe(m) + ": method " + m.method + " is not supported");
+  const MethodFacts* method = memberMethod(m.method, m.headerLevel, m.osId);
+  if (!method || !canDecodeMethod(m.method))
+    d.rethrow(Error(ErrorKind::UnknownMethod, "method not supported").withMethod(m.method), &m);
   uint16_t crc;
   try {
     PackedSource packed(d.file, m.dataOffset, m.packedSize);
-    crc = decodeMember(m.method, packed, m.originalSize, sink);
+    if (mayBeMacBinary(m)) {
+      MacBinaryUnwrapSink unwrap(sink, m.originalSize, fileNameOf(m.path));
+      crc = decodeMember(*method, packed, m.originalSize, unwrap);
+      unwrap.finish();
+    } else {
+      crc = decodeMember(*method, packed, m.originalSize, sink);
+    }
   } catch (const Error& e) {
-    d.rethrow(e, describe(m));
+    d.rethrow(e, &m);
   }
   if (crc != m.crc) {
     char text[64];
-    std::snprintf(text, sizeof text, ": CRC mismatch (stored %04X, data %04X)", m.crc, crc);
-    throw Error(ErrorKind::Crc, d.file.path() + ": " + describe(m) + text);
+    std::snprintf(text, sizeof text, "CRC mismatch (stored %04X, data %04X)", m.crc, crc);
+    d.rethrow(Error(ErrorKind::Crc, text), &m);
   }
 }
 
@@ -176,23 +262,23 @@ void copyRange(const FileHandle& file, uint64_t offset, uint64_t size, Sink& sin
 
 void ArchiveReader::copyPacked(Sink& sink) {
   Impl& d = *impl_;
-  if (!d.current) throw Error(ErrorKind::Io, "copyPacked() without a current member");
+  if (!d.current) throw Error(ErrorKind::Internal, "copyPacked() without a current member");
   const Member& m = *d.current;
   try {
     copyRange(d.file, m.dataOffset, m.packedSize, sink);
   } catch (const Error& e) {
-    d.rethrow(e, describe(m));
+    d.rethrow(e, &m);
   }
 }
 
 void ArchiveReader::copyWhole(Sink& sink) {
   Impl& d = *impl_;
-  if (!d.current) throw Error(ErrorKind::Io, "copyWhole() without a current member");
+  if (!d.current) throw Error(ErrorKind::Internal, "copyWhole() without a current member");
   const Member& m = *d.current;
   try {
     copyRange(d.file, m.headerOffset, m.dataOffset + m.packedSize - m.headerOffset, sink);
   } catch (const Error& e) {
-    d.rethrow(e, describe(m));
+    d.rethrow(e, &m);
   }
 }
 

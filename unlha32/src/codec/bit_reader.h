@@ -89,11 +89,13 @@ class BitReader {
   }
   unsigned buffered() const { return c_.count; }
 
-  // True when more bits were consumed than the input holds.
-  bool overrun() const {
+  // True when more bits were consumed than the input holds (by more than
+  // `slack` bytes, for streams whose last code may reach past their end).
+  bool overrun() const { return overrunBy(0); }
+  bool overrunBy(unsigned slack) const {
     if (!exhausted_) return false;
     const uint64_t pulled = base_ + static_cast<uint64_t>(c_.next - buffer_);
-    return pulled * 8 - c_.count > realBytes_ * 8;
+    return pulled * 8 - c_.count > (realBytes_ + slack) * 8;
   }
 
  private:

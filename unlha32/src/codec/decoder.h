@@ -16,13 +16,18 @@
 #include <string_view>
 
 #include "base/stream.h"
+#include "format/methods.h"
 
 namespace lha {
 
-// "-lh0-", "-lz4-" (stored), "-lh1-", "-lh4-", "-lh5-", "-lh6-", "-lh7-",
-// "-lzs-", "-lz5-". ("-lhd-" has no data and is the reader's business.)
+// "-lh0-", "-lz4-", "-pm0-" (stored), "-lh1-", "-lh4-", "-lh5-", "-lh6-",
+// "-lh7-", "-lzs-", "-lz5-", "-pm1-", "-pm2-". ("-lhd-" has no data and is
+// the reader's business.)
 bool canDecodeMethod(std::string_view method);
 
+// By the method's row (memberMethod() tells LHark's -lh7- apart).
+uint16_t decodeMember(const MethodFacts& method, Source& packed, uint64_t originalSize, Sink& out);
+// By the method's standard name.
 uint16_t decodeMember(std::string_view method, Source& packed, uint64_t originalSize, Sink& out);
 
 }  // namespace lha

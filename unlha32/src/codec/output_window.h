@@ -4,7 +4,7 @@
 //   [ history (H bytes) | new output (up to kBlock bytes) | slack ]
 //
 // Decoders write at `out` without bounds checks per byte: a step writes at
-// most kMaxStep bytes (a match of 256 plus 8-byte overcopy), and the caller
+// most kMaxStep bytes (a match of 514, LHark's longest, plus overcopy), and the caller
 // flushes before `out` passes blockEnd(). A flush hands the new bytes to the
 // sink in one write (and into the CRC), then moves the last H bytes to the
 // front, so a match source is always out - distance, never wrapped.
@@ -26,7 +26,7 @@ namespace lha {
 class OutputWindow {
  public:
   static constexpr size_t kBlock = 256 * 1024;
-  static constexpr size_t kMaxStep = 256 + 64;
+  static constexpr size_t kMaxStep = 514 + 64;
 
   // history: the largest distance matches may reach back (at most 64 KiB).
   OutputWindow(size_t history, uint8_t fill, uint64_t total, Sink& sink)

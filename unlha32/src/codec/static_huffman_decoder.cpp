@@ -1,4 +1,6 @@
-// -lh4-, -lh5-, -lh6-, -lh7-: LZ77 with static Huffman blocks.
+// -lh4-, -lh5-, -lh6-, -lh7-: LZ77 with static Huffman blocks; also LHark's
+// own -lh7-, the same blocks with other length and position symbols (see
+// LharkCoding).
 //
 // A block is a 16-bit count of codes, the three code-length tables, then that
 // many codes: a literal/length symbol c < 256 is a byte; otherwise a match of
@@ -22,6 +24,7 @@
 // and unpack them on every step of the hot loop.
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -39,12 +42,49 @@ namespace lha {
 namespace {
 
 using lh::kCBit;
-using lh::kMaxNP;
 using lh::kMinMatch;
-using lh::kNC;
 using lh::kNT;
 using lh::kTBit;
 using lh::kTSpecial;
+
+// The two codings of lengths and distances. Standard: symbols 256..509 are
+// the lengths 3..256, and position symbol p >= 2 is 2^(p-1) plus p - 1 bits.
+// LHark's -lh7-: 33 length symbols, 256..263 the lengths 3..10 and then
+// (4 + c mod 4) * 2^k plus k bits plus 3 with k = (c - 260) / 4, 288 the
+// length 514; position symbol p >= 4 is (2 + p mod 2) * 2^k plus k bits with
+// k = (p - 2) / 2, up to 32 symbols and a distance of 65,535.
+struct StandardCoding {
+  static constexpr unsigned kLiteralLengthSymbols = lh::kNC;
+  static constexpr unsigned kMaxPositionSymbols = lh::kMaxNP;
+  static size_t window(const MethodFacts& m) { return size_t{1} << (m.positionSymbols - 1); }
+  template <typename Bits>
+  [[gnu::always_inline]] static unsigned length(unsigned c, Bits&) {
+    return c - 256 + kMinMatch;
+  }
+  template <typename Bits>
+  [[gnu::always_inline]] static size_t distance(unsigned p, Bits& bits) {
+    return p < 2 ? p : (size_t{1} << (p - 1)) + bits.take(p - 1);
+  }
+};
+
+struct LharkCoding {
+  static constexpr unsigned kLiteralLengthSymbols = 289;
+  static constexpr unsigned kMaxPositionSymbols = 32;
+  static size_t window(const MethodFacts& m) { return size_t{1} << m.dictionaryBits; }
+  template <typename Bits>
+  [[gnu::always_inline]] static unsigned length(unsigned c, Bits& bits) {
+    if (c < 264) return c - 256 + kMinMatch;
+    if (c == 288) return 514;
+    const unsigned k = (c - 260) / 4;
+    return ((4 + c % 4) << k) + bits.take(k) + kMinMatch;
+  }
+  template <typename Bits>
+  [[gnu::always_inline]] static size_t distance(unsigned p, Bits& bits) {
+    if (p < 4) return p;
+    const unsigned k = (p - 2) / 2;
+    return (size_t{2 + p % 2} << k) + bits.take(k);
+  }
+};
 
 // The literal/length code with a second root table for the hot loop, in
 // which a literal's entry says so at once, and where the bits after one
@@ -54,17 +94,19 @@ using lh::kTSpecial;
 // Fast entries (32 bits): a literal entry has kLiteral set, bits 0-4 the bits
 // to consume for all it holds, kPair when it holds two, and the byte(s) in
 // bits 16-31 (first byte low). Any other entry is the root entry as it is.
+template <unsigned kNC>
 class LiteralLengthTable : public HuffmanTable<12, kNC> {
  public:
   static constexpr unsigned kBits = 12;
   static constexpr uint32_t kLiteral = 1u << 5;
   static constexpr uint32_t kPair = 1u << 8;
+  using Base = HuffmanTable<12, kNC>;
 
   void buildFast() {
     for (uint32_t i = 0; i < (1u << kBits); ++i) {
-      const uint32_t e1 = rootEntry(i);
+      const uint32_t e1 = Base::rootEntry(i);
       const unsigned s1 = e1 >> 16;
-      if ((e1 & kSlow) || s1 >= 256) {
+      if ((e1 & Base::kSlow) || s1 >= 256) {
         fast_[i] = e1;
         continue;
       }
@@ -72,9 +114,9 @@ class LiteralLengthTable : public HuffmanTable<12, kNC> {
       uint32_t entry = kLiteral | l1 | (s1 << 16);
       // The entry of the code that follows, as far as the index's remaining
       // bits show it: right when that code is no longer than they are.
-      const uint32_t e2 = rootEntry((i << l1) & ((1u << kBits) - 1));
+      const uint32_t e2 = Base::rootEntry((i << l1) & ((1u << kBits) - 1));
       const unsigned l2 = e2 & 0x1F;
-      if (!(e2 & kSlow) && (e2 >> 16) < 256 && l1 + l2 <= kBits)
+      if (!(e2 & Base::kSlow) && (e2 >> 16) < 256 && l1 + l2 <= kBits)
         entry = kLiteral | kPair | (l1 + l2) | (s1 << 16) | ((e2 >> 16) << 24);
       fast_[i] = entry;
     }
@@ -85,10 +127,18 @@ class LiteralLengthTable : public HuffmanTable<12, kNC> {
   std::array<uint32_t, 1u << kBits> fast_{};
 };
 
+template <typename Coding>
 class StaticHuffmanDecoder {
+  static constexpr unsigned kNC = Coding::kLiteralLengthSymbols;
+  static constexpr unsigned kMaxNP = Coding::kMaxPositionSymbols;
+  using LiteralLength = LiteralLengthTable<kNC>;
+
  public:
-  StaticHuffmanDecoder(unsigned np, unsigned pbit, Source& packed, uint64_t originalSize, Sink& sink)
-      : np_(np), pbit_(pbit), bits_(packed), window_(size_t{1} << (np - 1), ' ', originalSize, sink) {}
+  StaticHuffmanDecoder(const MethodFacts& method, Source& packed, uint64_t originalSize, Sink& sink)
+      : np_(method.positionSymbols),
+        pbit_(method.positionBits),
+        bits_(packed),
+        window_(Coding::window(method), ' ', originalSize, sink) {}
 
   uint16_t run() {
     while (!window_.done()) {
@@ -122,22 +172,22 @@ class StaticHuffmanDecoder {
         continue;
       }
       bits_.refill(bits);
-      uint32_t e = literalLength_.fastEntry(bits.peek(LiteralLengthTable::kBits));
-      if (e & LiteralLengthTable::kLiteral) {
+      uint32_t e = literalLength_.fastEntry(bits.peek(LiteralLength::kBits));
+      if (e & LiteralLength::kLiteral) {
         bits.consume(e & 0x1F);
         storeLiterals(out, e);
-        unsigned n = 1 + ((e & LiteralLengthTable::kPair) != 0);
+        unsigned n = 1 + ((e & LiteralLength::kPair) != 0);
         out += n;
         codesLeft -= n;
         if (codesLeft < 2) continue;
         // At least 44 bits are left, enough for one more literal entry
         // without a refill; a refill before anything else keeps the bits
         // this entry was looked up by (it only appends below them).
-        e = literalLength_.fastEntry(bits.peek(LiteralLengthTable::kBits));
-        if (e & LiteralLengthTable::kLiteral) {
+        e = literalLength_.fastEntry(bits.peek(LiteralLength::kBits));
+        if (e & LiteralLength::kLiteral) {
           bits.consume(e & 0x1F);
           storeLiterals(out, e);
-          n = 1 + ((e & LiteralLengthTable::kPair) != 0);
+          n = 1 + ((e & LiteralLength::kPair) != 0);
           out += n;
           codesLeft -= n;
           continue;
@@ -166,10 +216,8 @@ class StaticHuffmanDecoder {
       *out = static_cast<uint8_t>(c);
       return out + 1;
     }
-    const unsigned length = c - 256 + kMinMatch;
-    const unsigned p = position_.decode(bits);
-    size_t distance = p;
-    if (p >= 2) distance = (size_t{1} << (p - 1)) + bits.take(p - 1);
+    const unsigned length = Coding::length(c, bits);
+    const size_t distance = Coding::distance(position_.decode(bits), bits);
     copyMatch(out, distance + 1, length);
     return out + length;
   }
@@ -194,7 +242,7 @@ class StaticHuffmanDecoder {
       return;
     }
     SAFETY_CHECK(n <= symbols, Corrupt, "code-length table too long");
-    uint8_t lengths[kNT] = {};
+    uint8_t lengths[std::max(kNT, kMaxNP)] = {};
     unsigned i = 0;
     while (i < n) {
       bits_.refill();
@@ -248,7 +296,7 @@ class StaticHuffmanDecoder {
   BitReader bits_;
   OutputWindow window_;
   unsigned codesLeft_ = 0;
-  LiteralLengthTable literalLength_;
+  LiteralLength literalLength_;
   HuffmanTable<8, kMaxNP> position_;
   HuffmanTable<8, kNT> temporary_;
 };
@@ -256,9 +304,9 @@ class StaticHuffmanDecoder {
 }  // namespace
 
 uint16_t decodeStaticHuffman(const MethodFacts& method, Source& packed, uint64_t originalSize, Sink& out) {
-  auto decoder =
-      std::make_unique<StaticHuffmanDecoder>(method.positionSymbols, method.positionBits, packed, originalSize, out);
-  return decoder->run();
+  if (method.literalLengthSymbols == LharkCoding::kLiteralLengthSymbols)
+    return std::make_unique<StaticHuffmanDecoder<LharkCoding>>(method, packed, originalSize, out)->run();
+  return std::make_unique<StaticHuffmanDecoder<StandardCoding>>(method, packed, originalSize, out)->run();
 }
 
 }  // namespace lha

@@ -23,6 +23,26 @@ std::string figures(const std::string& original, const std::string& packed, cons
          padRight(time, 19) + " " + padRight(method, 5) + " " + padRight(crc, 4) + " ";
 }
 
+// A member's comment under its figures: each of its lines (cut to fit) on
+// a line of its own, the first after "  コメント: ", the rest indented as far.
+std::string commentLines(const std::string& comment) {
+  const std::string first = "  コメント: ";
+  const std::string rest(static_cast<size_t>(displayWidth(first)), ' ');
+  std::string out;
+  size_t begin = 0;
+  while (begin < comment.size()) {
+    size_t end = comment.find_first_of("\r\n", begin);
+    if (end == std::string::npos) end = comment.size();
+    const std::string text = escapeControls(std::string_view(comment).substr(begin, end - begin));
+    if (!text.empty())
+      for (const std::string& piece : splitToColumns(text, kListingColumns - displayWidth(rest)))
+        out += (out.empty() ? first : rest) + piece + "\n";
+    // CR LF, LF or CR ends a line.
+    begin = end + (comment.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string ratioText(uint64_t packed, uint64_t original) {
@@ -65,12 +85,12 @@ std::string Listing::member(const lha::Member& member) {
                              file ? ratioText(member.packedSize, member.originalSize) : "",
                              localTimeText(member.mtime), escapeControls(member.method), file ? crc : "");
   const int figuresWidth = displayWidth(line);
-  if (figuresWidth + displayWidth(name) <= kListingColumns) return line + name + "\n";
+  if (figuresWidth + displayWidth(name) <= kListingColumns) return line + name + "\n" + commentLines(member.comment);
 
   std::string out;
   for (const std::string& piece : splitToColumns(name, kListingColumns)) out += piece + "\n";
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  return out + line + "\n";
+  return out + line + "\n" + commentLines(member.comment);
 }
 
 std::string Listing::totals() const {

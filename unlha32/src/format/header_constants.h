@@ -3,6 +3,7 @@
 // headers carry. Reader and writer both name them from here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace lha {
@@ -25,6 +26,7 @@ inline constexpr uint8_t kUnixTime = 0x54;
 
 // The OS ID byte of level 1 to 3 headers (and the mark of a level-0 Unix area).
 namespace os {
+inline constexpr char kNone = '\0';  // level 0 without an OS area
 inline constexpr char kMsDos = 'M';
 inline constexpr char kUnix = 'U';
 inline constexpr char kOs2 = '2';
@@ -37,6 +39,10 @@ inline constexpr char kLhark = ' ';
 
 // Separates folders in a kDirectory extended header.
 inline constexpr char kPathSeparator = '\xFF';
+
+// PMarc fills the last CP/M record of an archive with end-of-file bytes.
+inline constexpr uint8_t kCpmEndOfFile = 0x1A;
+inline constexpr size_t kCpmRecord = 128;
 
 // MS-DOS attribute bits.
 inline constexpr uint8_t kDosDirectory = 0x10;

@@ -50,6 +50,7 @@ struct Extensions {
   std::optional<int64_t> windowsTime;
   std::optional<uint64_t> packedSize64;
   std::optional<uint64_t> originalSize64;
+  std::optional<std::string> comment;
 };
 
 void readExtension(Extensions& ext, const uint8_t* data, size_t size, size_t offsetInHeader) {
@@ -70,6 +71,9 @@ void readExtension(Extensions& ext, const uint8_t* data, size_t size, size_t off
     case extension::kDirectory:
       ext.directory = text;
       break;
+    case extension::kComment:
+      ext.comment = text;
+      break;
     case extension::kDosAttribute:
       if (length >= 2) ext.dosAttribute = load16(body);
       break;
@@ -88,24 +92,43 @@ void readExtension(Extensions& ext, const uint8_t* data, size_t size, size_t off
     case extension::kUnixTime:
       if (length >= 4) ext.unixTime = load32(body);
       break;
-    default:  // comments, owners and anything unknown: skipped by size
+    default:  // owners and anything unknown: skipped by size
       break;
   }
 }
 
-// Walks the extended headers held in header[start, end) (levels 2 and 3).
-void readInnerExtensions(Extensions& ext, const std::vector<uint8_t>& header, size_t start, uint64_t firstSize,
-                         size_t sizeWidth) {
+// Walks the extended headers that start at `start` of header (levels 2 and
+// 3), reading each one when `ext` is given; returns where the chain ends.
+// None may run past the bytes fetched.
+size_t walkInnerExtensions(Extensions* ext, const std::vector<uint8_t>& header, size_t start, uint64_t firstSize,
+                           size_t sizeWidth) {
   size_t at = start;
   uint64_t size = firstSize;
   while (size != 0) {
     SAFETY_CHECK(size >= 1 + sizeWidth, Corrupt, "extended header too small");
-    SAFETY_CHECK(size <= header.size() - at && at <= header.size(), Corrupt, "extended header runs past the header");
-    readExtension(ext, &header[at], static_cast<size_t>(size - 1 - sizeWidth), at);
+    SAFETY_CHECK(at <= header.size() && size <= header.size() - at, Corrupt, "extended header runs past the header");
+    if (ext) readExtension(*ext, &header[at], static_cast<size_t>(size - 1 - sizeWidth), at);
     const uint8_t* next = &header[at + size - sizeWidth];
     at += static_cast<size_t>(size);
     size = sizeWidth == 2 ? load16(next) : load32(next);
   }
+  return at;
+}
+
+// The level-0 area after the CRC, as far as its writer can be told: the Unix
+// LHAs' 'U' part, the OS-9/68K tool's 16 bytes starting with 'K', and the
+// OS-9 (6809) tool's 22 or more bytes, whose OS-9 attribute byte 0xCC and
+// twice-stored time mark them.
+char levelZeroAreaOs(const uint8_t* area, size_t size) {
+  if (size >= 12 && area[0] == os::kUnix) return os::kUnix;
+  if (size == 16 && area[0] == os::kOs9_68k) return os::kOs9_68k;
+  if (size >= 22 && area[9] == 0xCC && area[1] == area[17] && area[2] == area[18]) return os::kOs9;
+  return os::kNone;
+}
+
+// Only these OS IDs stand for systems whose tools stored names in capitals.
+bool storesCapitals(char osId) {
+  return osId == os::kNone || osId == os::kMsDos || osId == os::kOs2 || osId == os::kAtari;
 }
 
 class Parser {
@@ -116,6 +139,7 @@ class Parser {
     uint8_t first[2];
     const size_t got = read_(offset_, first, 2);
     if (got == 0 || first[0] == 0) return std::nullopt;  // end of file or end marker
+    if (first[0] == kCpmEndOfFile && onlyCpmPaddingFollows()) return std::nullopt;
     SAFETY_CHECK(got == 2, Truncated, "header cut short");
     // The level sits at offset 20 for every level; it decides how big the
     // header is.
@@ -139,6 +163,14 @@ class Parser {
   }
 
  private:
+  // PMarc pads its archives to whole 128-byte CP/M records with 0x1A; one
+  // without the end marker then ends in that padding.
+  bool onlyCpmPaddingFollows() {
+    uint8_t rest[kCpmRecord];
+    const size_t n = read_(offset_, rest, sizeof rest);
+    return n < sizeof rest && std::all_of(rest, rest + n, [](uint8_t b) { return b == kCpmEndOfFile; });
+  }
+
   // Reads header bytes [from, to) of this member into `into` (resized to `to`).
   void fetch(std::vector<uint8_t>& into, uint64_t from, uint64_t to) {
     SAFETY_CHECK(to <= kMaxHeaderSize, Corrupt, "header too large");
@@ -169,15 +201,22 @@ class Parser {
     size_t rest = 24 + nameLength;  // first byte after the CRC
 
     if (member_.headerLevel == 0) {
-      member_.osId = os::kMsDos;
       member_.packedSize = sizeField;
-      // Unix LHAs append 'U', a version byte, mtime (4), mode (2), uid, gid.
-      if (baseSize - rest >= 12 && header_[rest] == os::kUnix) {
-        member_.osId = os::kUnix;
-        member_.mtime = load32(&header_[rest + 2]);
-        member_.unixMode = load16(&header_[rest + 6]);
-      }
       member_.dataOffset = offset_ + baseSize;
+      const uint8_t* area = &header_[rest];
+      const size_t areaSize = baseSize - rest;
+      if (isPmarcMethod(member_.method)) {
+        // PMarc keeps the member's comment there, raw text.
+        member_.osId = os::kNone;
+        if (areaSize > 0) comment_.assign(reinterpret_cast<const char*>(area), areaSize);
+        return;
+      }
+      member_.osId = levelZeroAreaOs(area, areaSize);
+      // Unix LHAs append 'U', a version byte, mtime (4), mode (2), uid, gid.
+      if (member_.osId == os::kUnix) {
+        member_.mtime = load32(area + 2);
+        member_.unixMode = load16(area + 6);
+      }
       return;
     }
 
@@ -228,7 +267,7 @@ class Parser {
       sizeWidth = 4;
     }
     SAFETY_CHECK(total >= start, Corrupt, "header too small");
-    fetch(header_, start, total);
+    total = headerLengthByChain(total, start, firstSize, sizeWidth);
 
     member_.crc = load16(&header_[21]);
     member_.osId = static_cast<char>(header_[23]);
@@ -237,7 +276,7 @@ class Parser {
     member_.packedSize = load32(&header_[7]);
     member_.originalSize = load32(&header_[11]);
     member_.dataOffset = offset_ + total;
-    readInnerExtensions(extensions_, header_, start, firstSize, sizeWidth);
+    walkInnerExtensions(&extensions_, header_, start, firstSize, sizeWidth);
 
     if (extensions_.headerCrc) {
       std::vector<uint8_t> copy = header_;
@@ -246,6 +285,30 @@ class Parser {
     }
     if (extensions_.packedSize64) member_.packedSize = *extensions_.packedSize64;
     applyExtensions(true);
+  }
+
+  // Fetches the header and works out its true length from where the chain
+  // of extended headers ends. Writers pad a header whose size would have a
+  // low byte of 0 by one byte after the chain; the OS-9/68K LHA writes a
+  // level-2 size 2 short (counted from offset 2, as at level 0), so there
+  // the chain may end 2 bytes past the size. Any other end is corruption.
+  uint64_t headerLengthByChain(uint64_t size, size_t start, uint64_t firstSize, size_t sizeWidth) {
+    const bool twoShort = sizeWidth == 2 && static_cast<char>(header_[23]) == os::kOs9_68k;
+    fetch(header_, start, size);
+    if (twoShort) {
+      // Two bytes more where the file has them; a shorter header_ just
+      // makes a chain that needs them run past it.
+      header_.resize(static_cast<size_t>(size + 2));
+      const size_t got = read_(offset_ + size, &header_[static_cast<size_t>(size)], 2);
+      header_.resize(static_cast<size_t>(size + got));
+    }
+    const size_t end = walkInnerExtensions(nullptr, header_, start, firstSize, sizeWidth);
+    if (end == size || end + 1 == size) {
+      header_.resize(static_cast<size_t>(size));
+      return size;
+    }
+    SAFETY_CHECK(twoShort && end == size + 2, Corrupt, "extended headers end inside the header");
+    return size + 2;
   }
 
   void applyExtensions(bool unixTimeInBase) {
@@ -259,6 +322,7 @@ class Parser {
       member_.mtime = *e.windowsTime;
     if (e.fileName) name_ = *e.fileName;
     if (e.directory) directory_ = *e.directory;
+    if (e.comment) comment_ = *e.comment;
   }
 
   // Joins the directory and the name, decodes them to UTF-8 and works out the
@@ -278,6 +342,9 @@ class Parser {
         begin = end + 1;
       }
     }
+    // Level 0 and 1 name fields may separate folders with 0xFF as well (the
+    // Unix LHA writes them so); 0xFF is no byte of a Shift-JIS character.
+    if (member_.headerLevel <= 1) std::replace(name_.begin(), name_.end(), kPathSeparator, '\\');
     const std::string name = nameToUtf8(name_);
     if (!name.empty()) {
       if (!path.empty()) path += '/';
@@ -294,19 +361,27 @@ class Parser {
       member_.kind = MemberKind::Symlink;
     } else if (member_.method == kDirectoryMethod) {
       member_.kind = MemberKind::Directory;
+    } else if (member_.headerLevel == 0 && (member_.dosAttribute & kDosDirectory)) {
+      // OS/2's LH/2 keeps a folder's extended attributes as a level-0
+      // member of the folder's name with the folder bit: it stands for the
+      // folder, and later members go inside it.
+      member_.kind = MemberKind::Directory;
     }
     // Either separator; a directory's name may end with one.
     for (char& c : path)
       if (c == '\\') c = '/';
     while (path.size() > 1 && path.back() == '/') path.pop_back();
-    // MS-DOS stored names in capitals; a name without a single small letter
-    // from such an archive is shown in small letters, as Unix tools do.
-    if (member_.osId == os::kMsDos && member_.headerLevel <= 1 &&
+    // MS-DOS, OS/2 and Atari tools stored names in capitals; a path without
+    // a single small letter from such an archive is shown in small letters,
+    // as Unix tools do. Every other system kept the case it was given.
+    if (storesCapitals(member_.osId) &&
         std::none_of(path.begin(), path.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
       for (char& c : path)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    SAFETY_CHECK(!path.empty(), Corrupt, "member without a name");
+    // An empty path is left for the reader to report: the header's sizes
+    // still lead to the next member.
     member_.path = std::move(path);
+    if (!comment_.empty()) member_.comment = nameToUtf8(comment_);
   }
 
   const ReadAt& read_;
@@ -316,6 +391,7 @@ class Parser {
   Extensions extensions_;
   std::string name_;
   std::optional<std::string> directory_;
+  std::string comment_;
 };
 
 }  // namespace

@@ -22,7 +22,8 @@ struct Member {
   uint8_t dosAttribute = 0x20;
   uint16_t crc = 0;          // CRC-16 of the original data
   int headerLevel = 2;
-  char osId = 'U';
+  char osId = 'U';           // '\0' for a level-0 header that names no system
+  std::string comment;       // UTF-8: the member's comment where the archive holds one
   uint64_t headerOffset = 0; // where this member's header starts in the archive file
   uint64_t dataOffset = 0;   // where its packed data starts
 };

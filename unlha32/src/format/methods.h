@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "format/header_constants.h"
+
 namespace lha {
 
 enum class MethodFamily {
@@ -48,13 +50,32 @@ inline constexpr MethodFacts kMethods[] = {
     {"-lh7-", MethodFamily::StaticHuffman, 16, 3, 256, 17, 5, 510, true},
     {"-lzs-", MethodFamily::Lzs, 11, 2, 17, 0, 0, 0, false},
     {"-lz5-", MethodFamily::Lz5, 12, 3, 18, 0, 0, 0, false},
+    {"-pm1-", MethodFamily::Pmarc1, 14, 2, 244, 0, 0, 0, false},
+    {"-pm2-", MethodFamily::Pmarc2, 13, 2, 256, 0, 0, 0, false},
 };
+
+// LHark's -lh7-: static-Huffman blocks with a 64 KiB window, 289 literal and
+// length symbols (lengths up to 514) and 32 position symbols counted in 6
+// bits. Its headers say "-lh7-" like the standard method's.
+inline constexpr MethodFacts kLharkLh7 = {"-lh7-", MethodFamily::StaticHuffman, 16, 3, 514, 32, 6, 289, false};
+
+// PMarc's names "-pm?-": "-pm0-", "-pm1-", "-pm2-" are its methods, and
+// "-pms-" marks the code of its self-extractor.
+constexpr bool isPmarcMethod(std::string_view name) { return name.size() == 5 && name.substr(0, 3) == "-pm"; }
 
 // The row of `name`, or nullptr for a method the engine does not know.
 constexpr const MethodFacts* findMethod(std::string_view name) {
   for (const MethodFacts& m : kMethods)
     if (m.name == name) return &m;
   return nullptr;
+}
+
+// What a member's method name means in its header: LHark's level-1
+// headers with OS ID ' ' use "-lh7-" for their own method; every other name
+// means what kMethods says. nullptr for an unknown method.
+constexpr const MethodFacts* memberMethod(std::string_view name, int headerLevel, char osId) {
+  if (name == kLharkLh7.name && headerLevel == 1 && osId == os::kLhark) return &kLharkLh7;
+  return findMethod(name);
 }
 
 // The static-Huffman method with a window of 2^dictionaryBits bytes
