@@ -183,7 +183,12 @@ TEST(HelpText, EveryQuotedTextIsAHeadingOrATextTheProgramOrLibraryShows) {
       const QString quote = match.captured(1);
       ++checked;
       if (headings.contains(quote) || notMessages.contains(quote)) continue;
-      for (const QString& fragment : quote.split(variable, Qt::SkipEmptyParts)) {
+      // The library's reports join a reason and its subject with ": ".
+      for (const QString& fragment : quote.split(variable, Qt::SkipEmptyParts)
+                                         .join(QStringLiteral("\n"))
+                                         .split(QStringLiteral(": "))
+                                         .join(QStringLiteral("\n"))
+                                         .split(u'\n')) {
         if (fragment.trimmed().isEmpty()) continue;
         EXPECT_TRUE(shownBySomeLiteral(fragment, literals))
             << "quoted in the help but shown by nothing: 「" << quote.toStdString() << "」";
