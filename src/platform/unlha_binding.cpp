@@ -12,9 +12,9 @@ namespace platform {
 UnlhaBinding::UnlhaBinding(QStringList candidates, LoadFailure onLoadFailure)
     : candidates_(std::move(candidates)), onLoadFailure_(std::move(onLoadFailure)) {}
 
-UnlhaBinding::~UnlhaBinding() {
-  if (handle_ != nullptr) dlclose(handle_);
-}
+void SharedLibraryTraits::release(Handle handle) { dlclose(handle); }
+
+UnlhaBinding::~UnlhaBinding() = default;
 
 QStringList UnlhaBinding::defaultCandidates(const QString& programDirectory) {
   return {programDirectory + u'/' + kLibraryFileName, kLibraryFileName};
@@ -24,19 +24,18 @@ UnlhaBinding::EntryPoint UnlhaBinding::entry() {
   if (entry_ != nullptr) return entry_;
   QString reasons;
   for (const QString& candidate : candidates_) {
-    void* handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
+    SharedLibrary library(dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL));
+    if (!library) {
       reasons += u'\n' + QString::fromLocal8Bit(dlerror());
       continue;
     }
-    if (void* symbol = dlsym(handle, "Unlha")) {
-      handle_ = handle;
+    if (void* symbol = dlsym(library.get(), "Unlha")) {
       entry_ = reinterpret_cast<EntryPoint>(symbol);
-      progressEntry_ = reinterpret_cast<ProgressEntryPoint>(dlsym(handle, "UnlhaWithProgress"));
+      progressEntry_ = reinterpret_cast<ProgressEntryPoint>(dlsym(library.get(), "UnlhaWithProgress"));
+      library_ = std::move(library);
       return entry_;
     }
     reasons += u'\n' + candidate + QStringLiteral(": 入口 Unlha がありません。");
-    dlclose(handle);
   }
   onLoadFailure_(QStringLiteral("書庫ライブラリ %1 を読み込めません。%2").arg(kLibraryFileName, reasons));
   return nullptr;

@@ -9,8 +9,17 @@
 #include <functional>
 
 #include "core/services.h"
+#include "platform/unique_handle.h"
 
 namespace platform {
+
+// A library loaded with dlopen, closed once with dlclose.
+struct SharedLibraryTraits {
+  using Handle = void*;
+  static Handle invalid() { return nullptr; }
+  static void release(Handle handle);
+};
+using SharedLibrary = UniqueHandle<SharedLibraryTraits>;
 
 class UnlhaBinding : public core::ArchiverLibrary {
  public:
@@ -51,7 +60,7 @@ class UnlhaBinding : public core::ArchiverLibrary {
 
   QStringList candidates_;
   LoadFailure onLoadFailure_;
-  void* handle_ = nullptr;
+  SharedLibrary library_;
   EntryPoint entry_ = nullptr;
   ProgressEntryPoint progressEntry_ = nullptr;
 };

@@ -35,7 +35,7 @@ class FdSource final : public lha::Source {
   explicit FdSource(int fd) : fd_(fd) {}
   size_t read(uint8_t* data, size_t capacity) override {
     const ssize_t n = ::read(fd_, data, capacity);
-    if (n < 0) throw lha::Error(lha::ErrorKind::Io, "read failed");
+    if (n < 0) throw lha::Error(lha::ErrorKind::Read, "read failed");
     return static_cast<size_t>(n);
   }
   void rewind() override { lseek(fd_, 0, SEEK_SET); }
@@ -50,7 +50,7 @@ class FdSink final : public lha::Sink {
   void write(const uint8_t* data, size_t size) override {
     while (size > 0) {
       const ssize_t n = ::write(fd_, data, size);
-      if (n <= 0) throw lha::Error(lha::ErrorKind::Io, "write failed");
+      if (n <= 0) throw lha::Error(lha::ErrorKind::Write, "write failed");
       data += n;
       size -= static_cast<size_t>(n);
     }
@@ -98,7 +98,7 @@ void extractOne(const char* archive, const char* folder, const Job& job) {
   }
   const std::string path = std::string(folder) + "/" + std::to_string(job.index);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) throw lha::Error(lha::ErrorKind::Io, "cannot create " + path);
+  if (fd < 0) throw lha::Error(lha::ErrorKind::Write, "cannot create " + path);
   FdSink sink(fd);
   reader.extract(sink);
   ::close(fd);

@@ -78,6 +78,7 @@ const Entry kEntries[] = {
     {"share/man/man1/pexra.1.gz", Kind::File},
     {"share/man/ja/man1/pexra.1.gz", Kind::File},
     {"share/man/man1/unlha.1.gz", Kind::File},
+    {"share/man/ja/man1/unlha.1.gz", Kind::File},
     {"share/doc/pexra/command-language.md", Kind::File},
     {"share/doc/pexra/results.md", Kind::File},
 };
@@ -141,6 +142,7 @@ TEST_F(InstallTree, ManualPagesRenderWhole) {
       {"share/man/man1/unlha.1.gz", {"unlha --help | -h | --version", "EXIT STATUS", "13     Out of memory"}},
       {"share/man/man1/pexra.1.gz", {"圧縮 (compress)", "EXIT STATUS", "lib/pexra/pexra.txt"}},
       {"share/man/ja/man1/pexra.1.gz", {"終了ステータス", "LHA 書庫（.lzh）の圧縮・解凍・閲覧"}},
+      {"share/man/ja/man1/unlha.1.gz", {"終了ステータス", "13     メモリ不足", "-x1    圧縮では"}},
   };
   ::setenv("MANWIDTH", "80", 1);
   for (const Page& page : pages) {

@@ -256,7 +256,7 @@ TEST(EncoderRoundTrip, ReadErrorsPropagate) {
   class FailingSource : public lha::Source {
    public:
     size_t read(uint8_t* data, size_t capacity) override {
-      if (pos_ >= 700000) throw lha::Error(lha::ErrorKind::Io, "disk gone");
+      if (pos_ >= 700000) throw lha::Error(lha::ErrorKind::Write, ENOSPC, "disk gone");
       const size_t n = std::min<size_t>(capacity, 4096);
       std::memset(data, static_cast<int>('a' + pos_ / 5000 % 20), n);
       pos_ += n;

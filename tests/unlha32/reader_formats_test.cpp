@@ -56,7 +56,7 @@ std::string levelTwoOrThree(int level, const std::string& method, const std::str
 struct ReadMember {
   lha::Member m;
   std::string data;
-  std::string error;
+  std::string error;  // the cause's data: the method and the member
 };
 
 std::vector<ReadMember> readAll(const std::filesystem::path& file) {
@@ -69,7 +69,7 @@ std::vector<ReadMember> readAll(const std::filesystem::path& file) {
     try {
       reader.extract(sink);
     } catch (const lha::Error& e) {
-      r.error = e.what();
+      r.error = e.method() + " " + e.member();
     }
     r.data.assign(sink.bytes.begin(), sink.bytes.end());
     out.push_back(r);
@@ -127,7 +127,7 @@ TEST(ReaderFormats, UnknownMethodIsReportedAndTheRestStillReads) {
   ASSERT_EQ(members.size(), 3u);
   EXPECT_EQ(members[0].data, "first");
   EXPECT_NE(members[1].error.find("-pm9-"), std::string::npos);
-  EXPECT_NE(members[1].error.find("'b'"), std::string::npos);
+  EXPECT_NE(members[1].error.find(" b"), std::string::npos);
   EXPECT_FALSE(lha::ArchiveReader::canDecode("-pm9-"));
   EXPECT_EQ(members[2].data, "third");
 }

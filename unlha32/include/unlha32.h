@@ -3,8 +3,9 @@
  * One call runs one command of the command language (docs/command-language.md)
  * and writes its report into the caller's buffer. Texts are UTF-8.
  *
- * The report's first line is the short summary of what was done or, after a
- * failure, its reason; it is kept short enough for a 120-byte buffer. A whole
+ * The report is in Japanese. Its first line is the short summary of what was
+ * done or, after a failure, its reason naming the file or member once; it is
+ * at most 118 bytes, so that a 120-byte buffer holds it whole. A whole
  * report ends with a line break. A report that does not fit is cut at a
  * character boundary (at the end of a line where one fits) and ends, without
  * a line break, with the line "（以下 N バイト省略）", N being the bytes left
@@ -39,7 +40,8 @@ enum {
   UNLHA_E_DUPLICATE_NAME = 12,    /* two different files would be stored under one member name */
   UNLHA_E_INTERNAL = 13,          /* out of memory or another unexpected failure */
   UNLHA_E_OVERWRITTEN = 14,       /* extraction wrote one file twice: a later member of its name won */
-  UNLHA_E_CANCELLED = 15          /* the progress callback asked the call to stop */
+  UNLHA_E_CANCELLED = 15,         /* the progress callback asked the call to stop */
+  UNLHA_E_CHANGED = 16            /* a file to pack changed size while it was read */
 };
 
 /* Runs `command`. Writes at most `size` bytes into `output`, always

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "unlha32.h"
+
 namespace {
 struct Call {
   std::string command;

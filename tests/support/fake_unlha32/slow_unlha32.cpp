@@ -1,13 +1,15 @@
 // A stand-in for libunlha32.so that takes its time and tells its progress:
 // each call of UnlhaWithProgress lasts as long as the test set, reports every
 // 10 ms (member "フォルダ/メモ.txt", done growing towards a total of 1000)
-// and stops with result 14 once the callback answers non-zero. Unlha itself
-// just waits as long.
+// and stops with UNLHA_E_CANCELLED once the callback answers non-zero. Unlha
+// itself just waits as long.
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include "unlha32.h"
 
 namespace {
 int32_t durationMs = 0;
@@ -16,7 +18,6 @@ std::string replyOutput;
 int32_t callCount = 0;
 int32_t reports = 0;
 
-constexpr int32_t kCancelled = 14;
 constexpr uint64_t kTotal = 1000;
 
 void answer(const std::string& text, char* output, int32_t size) {
@@ -29,10 +30,8 @@ void answer(const std::string& text, char* output, int32_t size) {
 
 extern "C" {
 
-using Callback = int32_t (*)(void*, const char*, uint64_t, uint64_t);
-
 __attribute__((visibility("default"))) int32_t UnlhaWithProgress(int32_t, const char*, char* output, int32_t size,
-                                                                 Callback callback, void* context) {
+                                                                 UnlhaProgressCallback callback, void* context) {
   ++callCount;
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + std::chrono::milliseconds(durationMs);
@@ -42,7 +41,7 @@ __attribute__((visibility("default"))) int32_t UnlhaWithProgress(int32_t, const 
       ++reports;
       if (callback(context, "フォルダ/メモ.txt", done, kTotal) != 0) {
         answer("キャンセルしました。\n", output, size);
-        return kCancelled;
+        return UNLHA_E_CANCELLED;
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

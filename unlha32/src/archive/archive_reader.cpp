@@ -39,15 +39,13 @@ class PackedSource final : public Source {
     left_ -= got;
     return got;
   }
-  void rewind() override { throw Error(ErrorKind::Io, "packed data cannot be rewound"); }
+  void rewind() override { throw Error(ErrorKind::Internal, "packed data cannot be rewound"); }
 
  private:
   const FileHandle& file_;
   uint64_t next_;
   uint64_t left_;
 };
-
-std::string describe(const Member& m) { return "'" + m.path + "'"; }
 
 // Passes on only the fork of a MacBinary-wrapped stream (macbinary.h): holds
 // back the first 128 bytes until they show whether they are a wrapper's
@@ -163,14 +161,21 @@ struct ArchiveReader::Impl {
     fileSize = file.size();
   }
 
-  [[noreturn]] void rethrow(const Error& e, const std::string& where) const {
-    throw Error(e.kind(), file.path() + ": " + where + ": " + e.what());
+  // Adds what is known here to an error from below. A sink's write error
+  // stays the write error it is: it is about the file being written, not
+  // about the archive.
+  [[noreturn]] void rethrow(Error e, const Member* m) const {
+    if (e.kind() != ErrorKind::Write) {
+      e.withPath(file.path());
+      if (m != nullptr) e.withMember(m->path).withOffset(m->headerOffset);
+    }
+    throw e;
   }
 };
 
 ArchiveReader::ArchiveReader(const std::string& path) : impl_(std::make_unique<Impl>(path)) {
   const auto first = findFirstHeader(impl_->file, impl_->read);
-  if (!first) throw Error(ErrorKind::Corrupt, path + ": no LHA archive found");
+  if (!first) throw Error(ErrorKind::Corrupt, "no LHA archive found").withPath(path);
   impl_->nextHeader = *first;
 }
 
@@ -187,9 +192,10 @@ bool ArchiveReader::next(Member& member) {
   std::optional<Member> m;
   try {
     m = parseHeader(d.read, d.nextHeader);
-  } catch (const Error& e) {
+  } catch (Error& e) {
     d.ended = true;
-    d.rethrow(e, "header at offset " + std::to_string(d.nextHeader));
+    e.withOffset(d.nextHeader);
+    d.rethrow(e, nullptr);
   }
   if (!m) {
     d.ended = true;
@@ -197,9 +203,16 @@ bool ArchiveReader::next(Member& member) {
   }
   if (m->dataOffset > d.fileSize || m->packedSize > d.fileSize - m->dataOffset) {
     d.ended = true;
-    throw Error(ErrorKind::Truncated, d.file.path() + ": " + describe(*m) + ": data runs past the end of the archive");
+    throw Error(ErrorKind::Truncated, "data runs past the end of the archive")
+        .withPath(d.file.path())
+        .withMember(m->path)
+        .withOffset(m->headerOffset);
   }
   d.nextHeader = m->dataOffset + m->packedSize;
+  if (m->path.empty()) {
+    // Only the name is lost; the sizes still lead to the next header.
+    throw Error(ErrorKind::EmptyName, "member without a name").withPath(d.file.path()).withOffset(m->headerOffset);
+  }
   member = *m;
   d.current = std::move(m);
   return true;
@@ -207,12 +220,12 @@ bool ArchiveReader::next(Member& member) {
 
 void ArchiveReader::extract(Sink& sink) {
   Impl& d = *impl_;
-  if (!d.current) throw Error(ErrorKind::Io, "extract() without a current member");
+  if (!d.current) throw Error(ErrorKind::Internal, "extract() without a current member");
   const Member& m = *d.current;
   if (m.kind != MemberKind::File) return;
   const MethodFacts* method = memberMethod(m.method, m.headerLevel, m.osId);
   if (!method || !canDecodeMethod(m.method))
-    throw Error(ErrorKind::UnknownMethod, d.file.path() + ": " + describe(m) + ": method " + m.method + " is not supported");
+    d.rethrow(Error(ErrorKind::UnknownMethod, "method not supported").withMethod(m.method), &m);
   uint16_t crc;
   try {
     PackedSource packed(d.file, m.dataOffset, m.packedSize);
@@ -224,12 +237,12 @@ void ArchiveReader::extract(Sink& sink) {
       crc = decodeMember(*method, packed, m.originalSize, sink);
     }
   } catch (const Error& e) {
-    d.rethrow(e, describe(m));
+    d.rethrow(e, &m);
   }
   if (crc != m.crc) {
     char text[64];
-    std::snprintf(text, sizeof text, ": CRC mismatch (stored %04X, data %04X)", m.crc, crc);
-    throw Error(ErrorKind::Crc, d.file.path() + ": " + describe(m) + text);
+    std::snprintf(text, sizeof text, "CRC mismatch (stored %04X, data %04X)", m.crc, crc);
+    d.rethrow(Error(ErrorKind::Crc, text), &m);
   }
 }
 
@@ -249,23 +262,23 @@ void copyRange(const FileHandle& file, uint64_t offset, uint64_t size, Sink& sin
 
 void ArchiveReader::copyPacked(Sink& sink) {
   Impl& d = *impl_;
-  if (!d.current) throw Error(ErrorKind::Io, "copyPacked() without a current member");
+  if (!d.current) throw Error(ErrorKind::Internal, "copyPacked() without a current member");
   const Member& m = *d.current;
   try {
     copyRange(d.file, m.dataOffset, m.packedSize, sink);
   } catch (const Error& e) {
-    d.rethrow(e, describe(m));
+    d.rethrow(e, &m);
   }
 }
 
 void ArchiveReader::copyWhole(Sink& sink) {
   Impl& d = *impl_;
-  if (!d.current) throw Error(ErrorKind::Io, "copyWhole() without a current member");
+  if (!d.current) throw Error(ErrorKind::Internal, "copyWhole() without a current member");
   const Member& m = *d.current;
   try {
     copyRange(d.file, m.headerOffset, m.dataOffset + m.packedSize - m.headerOffset, sink);
   } catch (const Error& e) {
-    d.rethrow(e, describe(m));
+    d.rethrow(e, &m);
   }
 }
 

@@ -6,7 +6,9 @@
 //   while (reader.next(m)) { if (wanted) reader.extract(sink); }
 //
 // next() skips whatever of the current member's data was not consumed.
-// Every error is an lha::Error whose message names the member and the cause.
+// Every error is an lha::Error that carries the archive's path and, where
+// known, the member's name and its header's offset. A sink's Error(Write)
+// passes through as it is.
 //
 // Concurrency: a reader is used by one thread at a time. To work on members in
 // parallel, open one reader per thread; a reader opened at a member's
@@ -39,7 +41,9 @@ class ArchiveReader {
   // Reads the next header into `member`. Returns false at the end marker or
   // the plain end of the file. Throws Error(Corrupt) for a header that makes
   // no sense and Error(Truncated) for one, or a member's data, cut off by the
-  // end of the file; reading cannot go on after that.
+  // end of the file; reading cannot go on after that. Throws Error(EmptyName)
+  // for a member whose header holds no name: that member is lost, but the
+  // next call goes on with the one after it.
   bool next(Member& member);
 
   // Decodes the current member's data into `sink` and checks its CRC-16.

@@ -116,7 +116,7 @@ struct ArchiveWriter::Impl {
   }
 
   void checkOpen() const {
-    if (finished) throw Error(ErrorKind::Io, "archive already finished");
+    if (finished) throw Error(ErrorKind::Internal, "archive already finished");
   }
 
   void writeEntry(Member m, MemberKind kind) {
@@ -188,9 +188,9 @@ void ArchiveWriter::addFile(const Member& member, Source& data) {
     m.crc = crc;
   }
   if (!sizes64 && (m.originalSize > kMax32 || m.packedSize > kMax32))
-    throw Error(ErrorKind::Io, m.path + ": file grew past 4 GiB while it was packed");
+    throw Error(ErrorKind::Changed, "file grew past 4 GiB while it was packed").withMember(m.path);
   std::vector<uint8_t> header = buildHeader(m, d.options.headerLevel, sizes64);
-  if (header.size() != dataAt - headerAt) throw Error(ErrorKind::Io, m.path + ": header length changed");
+  if (header.size() != dataAt - headerAt) throw Error(ErrorKind::Internal, "header length changed").withMember(m.path);
   d.out.patch(headerAt, header);
 }
 

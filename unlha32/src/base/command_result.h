@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/message.h"
 #include "unlha32.h"
 
 namespace unlha {
@@ -30,17 +31,21 @@ enum Result : int32_t {
   kInternal = UNLHA_E_INTERNAL,
   kOverwritten = UNLHA_E_OVERWRITTEN,
   kCancelled = UNLHA_E_CANCELLED,
+  kChanged = UNLHA_E_CHANGED,
 };
 
-// A failure that ends the command. `what()` is the Japanese message that
-// opens the output.
+// A failure that ends the command. message() opens the output; what() is
+// its whole text.
 class CommandError : public std::runtime_error {
  public:
-  CommandError(Result code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  CommandError(Result code, Message message)
+      : std::runtime_error(message.text()), code_(code), message_(std::move(message)) {}
   Result code() const { return code_; }
+  const Message& message() const { return message_; }
 
  private:
   Result code_;
+  Message message_;
 };
 
 }  // namespace unlha

@@ -55,6 +55,20 @@ void appendHex(std::string& out, unsigned value) {
 
 bool isControl(char32_t code) { return code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F); }
 
+// Format characters (General Category Cf): invisible, and some of them
+// reorder the text around them. A right-to-left override turns
+// "f<U+202E>txt.exe" into what reads as "fexe.txt", so none is shown raw.
+constexpr Range kFormat[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+    {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+    {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+    {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+    {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+
+bool isHidden(char32_t code) { return isControl(code) || (code >= 0xAD && inRanges(kFormat, code)); }
+
 // One display unit: a character, or the escape sequence that stands for it.
 struct Unit {
   size_t begin, length;
@@ -83,7 +97,7 @@ std::string escapeControls(std::string_view text) {
     const size_t length = decodeUtf8(text, pos, code, valid);
     if (!valid) {
       appendHex(out, static_cast<unsigned char>(text[pos]));
-    } else if (isControl(code)) {
+    } else if (isHidden(code)) {
       for (size_t i = 0; i < length; ++i) appendHex(out, static_cast<unsigned char>(text[pos + i]));
     } else {
       out.append(text.substr(pos, length));

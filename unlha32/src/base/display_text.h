@@ -11,7 +11,9 @@
 namespace unlha {
 
 // C0 controls, DEL and C1 controls as "\xHH" (of the code point, for C1 the
-// UTF-8 bytes), bytes that are not UTF-8 as "\xHH". Everything else as it is.
+// UTF-8 bytes), format characters (bidirectional controls such as U+202E,
+// zero-width characters) as "\xHH" of each UTF-8 byte, bytes that are not
+// UTF-8 as "\xHH". Everything else as it is.
 std::string escapeControls(std::string_view text);
 
 // Display columns of one character: 2 for East Asian wide and full-width

@@ -1,7 +1,6 @@
 #include "base/errno_text.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace unlha {
 
@@ -37,8 +36,19 @@ std::string describeErrno(int error) {
     case EMFILE:
     case ENFILE:
       return "開いているファイルが多すぎます";
+    case EOPNOTSUPP:
+      return "この場所ではできない操作です";
+    case EXDEV:
+      return "別のファイルシステムです";
+    case EBUSY:
+    case ETXTBSY:
+      return "使用中です";
+    case ENXIO:
+    case ENODEV:
+      return "装置がありません";
     default:
-      return std::strerror(error);
+      // The number, not strerror's English.
+      return "システムエラー " + std::to_string(error);
   }
 }
 

@@ -7,7 +7,7 @@
 namespace unlha {
 
 // The cause behind an errno value, in Japanese ("ディスクの空きがありません");
-// strerror's text for the values without a wording of their own.
+// the number for the values without a wording of their own.
 std::string describeErrno(int error);
 
 }  // namespace unlha

@@ -6,24 +6,23 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "base/error.h"
 
 namespace lha {
 namespace {
 
-[[noreturn]] void fail(const std::string& what, const std::string& path) {
-  throw Error(ErrorKind::Io, what + " " + path + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(ErrorKind kind, const std::string& path) { throw Error(kind, errno, path); }
 
 }  // namespace
 
 FileHandle::FileHandle(const std::string& path, int flags, int mode) : path_(path) {
   do fd_ = ::open(path.c_str(), flags | O_CLOEXEC, mode);
   while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) fail("cannot open", path);
+  if (fd_ < 0) fail((flags & O_ACCMODE) == O_RDONLY ? ErrorKind::Read : ErrorKind::Write, path);
 }
+
+FileHandle::FileHandle(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
 FileHandle::~FileHandle() {
   if (fd_ >= 0) ::close(fd_);
@@ -45,7 +44,7 @@ size_t FileHandle::readAt(uint64_t offset, uint8_t* data, size_t size) const {
     const ssize_t n = ::pread(fd_, data + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail("cannot read", path_);
+      fail(ErrorKind::Read, path_);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -59,7 +58,7 @@ void FileHandle::writeAt(uint64_t offset, const uint8_t* data, size_t size) cons
     const ssize_t n = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail("cannot write", path_);
+      fail(ErrorKind::Write, path_);
     }
     done += static_cast<size_t>(n);
   }
@@ -67,23 +66,23 @@ void FileHandle::writeAt(uint64_t offset, const uint8_t* data, size_t size) cons
 
 uint64_t FileHandle::size() const {
   struct stat st;
-  if (::fstat(fd_, &st) != 0) fail("cannot query", path_);
+  if (::fstat(fd_, &st) != 0) fail(ErrorKind::Read, path_);
   return static_cast<uint64_t>(st.st_size);
 }
 
 void FileHandle::truncate(uint64_t size) const {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail("cannot truncate", path_);
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail(ErrorKind::Write, path_);
 }
 
 void FileHandle::sync() const {
-  if (::fsync(fd_) != 0) fail("cannot sync", path_);
+  if (::fsync(fd_) != 0) fail(ErrorKind::Write, path_);
 }
 
 void FileHandle::close() {
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) fail("cannot close", path_);
+  if (::close(fd) != 0 && errno != EINTR) fail(ErrorKind::Write, path_);
 }
 
 }  // namespace lha

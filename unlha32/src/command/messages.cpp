@@ -1,9 +1,20 @@
 #include "command/messages.h"
 
 #include "base/display_text.h"
-#include "fs/file_io.h"
 
 namespace unlha {
+
+namespace {
+
+// The archive's own words name the member where it is known, else the
+// archive; a header that could not be read is told by where it starts.
+Message aboutArchive(std::string words, const lha::Error& error) {
+  Message message{std::move(words), error.member().empty() ? error.path() : error.member(), ""};
+  if (error.member().empty() && error.hasOffset()) message.cause = groupedNumber(error.offset()) + " バイト目のヘッダー";
+  return message;
+}
+
+}  // namespace
 
 std::string groupedNumber(uint64_t value) {
   const std::string digits = std::to_string(value);
@@ -16,61 +27,117 @@ std::string groupedNumber(uint64_t value) {
 }
 
 Result resultOf(const lha::Error& error) {
-  if (dynamic_cast<const OutputError*>(&error) != nullptr) return kWriteError;
-  if (dynamic_cast<const InputError*>(&error) != nullptr) return kReadError;
+  using lha::ErrorKind;
   switch (error.kind()) {
-    case lha::ErrorKind::Io:
+    case ErrorKind::Read:
       return kReadError;
-    case lha::ErrorKind::Corrupt:
-    case lha::ErrorKind::Truncated:
+    case ErrorKind::Write:
+      return kWriteError;
+    case ErrorKind::Changed:
+      return kChanged;
+    case ErrorKind::Corrupt:
+    case ErrorKind::Truncated:
+    case ErrorKind::EmptyName:
       return kCorrupt;
-    case lha::ErrorKind::Crc:
+    case ErrorKind::Crc:
       return kCrcError;
-    case lha::ErrorKind::UnknownMethod:
+    case ErrorKind::UnknownMethod:
       return kUnknownMethod;
-    default:
+    case ErrorKind::Unsupported:
       // A request the format cannot hold (a name too long for level 0, say):
       // the archive cannot be written as asked.
       return kWriteError;
+    case ErrorKind::NameWithDotDot:
+    case ErrorKind::NameWithNul:
+    case ErrorKind::NameEmpty:
+    case ErrorKind::PathThroughLink:
+    case ErrorKind::LinkLeadsOut:
+    case ErrorKind::LinkLoop:
+    case ErrorKind::ArchiveItself:
+      return kUnsafeName;
+    case ErrorKind::Cancelled:
+      return kCancelled;
+    case ErrorKind::Internal:
+      return kInternal;
   }
+  return kInternal;
 }
 
-std::string messageOf(const lha::Error& error, const std::string& what) {
-  // Our own file errors already name the file and the cause.
-  if (dynamic_cast<const OutputError*>(&error) != nullptr || dynamic_cast<const InputError*>(&error) != nullptr)
-    return error.what();
-  const std::string name = escapeControls(what);
-  const std::string detail = escapeControls(error.what());
+Message messageOf(const lha::Error& error) {
+  using lha::ErrorKind;
+  const std::string& path = error.path();
+  const std::string link = path + " -> " + error.target();
   switch (error.kind()) {
-    case lha::ErrorKind::Io:
-      return "読み込みエラー: " + name + "（" + detail + "）";
-    case lha::ErrorKind::Corrupt:
-      return "書庫が壊れています: " + name + "（" + detail + "）";
-    case lha::ErrorKind::Truncated:
-      return "書庫が途中で切れています: " + name + "（" + detail + "）";
-    case lha::ErrorKind::Crc:
-      return "CRC エラー: " + name;
-    case lha::ErrorKind::UnknownMethod:
-      return "未対応の圧縮方式です: " + name + "（" + detail + "）";
-    default:
-      return "この形式では格納できません: " + name + "（" + detail + "）";
+    case ErrorKind::Read:
+      return {"読み込みエラー", path, describeErrno(error.errorNumber())};
+    case ErrorKind::Write:
+      return {"書き込みエラー", path, describeErrno(error.errorNumber())};
+    case ErrorKind::Changed:
+      return {"圧縮中にファイルの大きさが変わりました", path.empty() ? error.member() : path, ""};
+    case ErrorKind::Corrupt:
+      return aboutArchive("書庫が壊れています", error);
+    case ErrorKind::Truncated:
+      return aboutArchive("書庫が途中で切れています", error);
+    case ErrorKind::Crc:
+      return aboutArchive("CRC エラー", error);
+    case ErrorKind::UnknownMethod: {
+      Message message = aboutArchive("未対応の圧縮方式です", error);
+      message.cause = escapeControls(error.method());
+      return message;
+    }
+    case ErrorKind::EmptyName:
+      return {"名前のないメンバーを飛ばしました", "",
+              error.hasOffset() ? groupedNumber(error.offset()) + " バイト目のヘッダー" : ""};
+    case ErrorKind::Unsupported:
+      return {"この形式では格納できません", error.member().empty() ? path : error.member(), ""};
+    case ErrorKind::NameWithDotDot:
+      return {"「..」を含む名前は解凍しません", path, ""};
+    case ErrorKind::NameWithNul:
+      return {"名前にヌル文字があるため解凍しません", path, ""};
+    case ErrorKind::NameEmpty:
+      return {"名前が空のため解凍しません", path, ""};
+    case ErrorKind::PathThroughLink:
+      return {"シンボリックリンクを通る名前は解凍しません", path, ""};
+    case ErrorKind::LinkLeadsOut:
+      return {"展開先の外を指すリンクは作りません", link, ""};
+    case ErrorKind::LinkLoop:
+      return {"循環するリンクは作りません", link, ""};
+    case ErrorKind::ArchiveItself:
+      return {"解凍中の書庫そのものは上書きしません", path, ""};
+    case ErrorKind::Cancelled:
+      return {"キャンセルしました。", "", ""};
+    case ErrorKind::Internal:
+      break;
   }
+  return {"内部エラーです", error.member().empty() ? path : error.member(), ""};
 }
 
-void Report::fail(Result code, const std::string& message) {
+void failWith(const lha::Error& error) {
+  // A command that ends here skips nothing: a member without a name is then
+  // damage to the archive like any other.
+  if (error.kind() == lha::ErrorKind::EmptyName) throw CommandError(kCorrupt, aboutArchive("書庫が壊れています", error));
+  throw CommandError(resultOf(error), messageOf(error));
+}
+
+void failWritingArchive(const std::string& archive, const lha::Error& error) {
+  if (error.kind() != lha::ErrorKind::Write) failWith(error);
+  throw CommandError(kWriteError, {"書き込みエラー", archive, describeErrno(error.errorNumber())});
+}
+
+void Report::fail(Result code, Message message) {
   if (result_ == kOk) {
     result_ = code;
-    first_ = message;
+    first_ = std::move(message);
   } else {
-    lines_.push_back(message);
+    lines_.push_back(message.text());
   }
 }
 
-void Report::note(const std::string& message) { lines_.push_back(message); }
+void Report::note(const Message& message) { lines_.push_back(message.text()); }
 
 std::string Report::render(const std::string& summary) const {
   std::string out;
-  if (failed()) out += first_ + "\n";
+  if (failed()) out += first_.text(kFirstLineBytes) + "\n";
   if (!summary.empty()) out += summary + "\n";
   for (const std::string& line : lines_) out += line + "\n";
   return out;

@@ -1,4 +1,5 @@
-// The Japanese wording of causes and the report that a command builds.
+// The Japanese wording of the engine's causes and the report that a command
+// builds. This is the one place where an lha::Error becomes words.
 #pragma once
 
 #include <cstdint>
@@ -8,36 +9,45 @@
 #include "base/command_result.h"
 #include "base/errno_text.h"
 #include "base/error.h"
+#include "base/message.h"
 
 namespace unlha {
 
 // "1,234,567": figures grouped for the summaries.
 std::string groupedNumber(uint64_t value);
 
-// The result code for an engine error met while reading an archive, and the
-// message that names the member (or the archive) and the cause.
+// The result code for an engine error, and its report line: the kind's words,
+// the file or member it names (once), and the cause.
 Result resultOf(const lha::Error& error);
-std::string messageOf(const lha::Error& error, const std::string& what);
+Message messageOf(const lha::Error& error);
+
+// A failure that ends the command, from an engine error.
+[[noreturn]] void failWith(const lha::Error& error);
+// The same for a failure while the new `archive` is written through a
+// temporary path: a write error names the archive.
+[[noreturn]] void failWritingArchive(const std::string& archive, const lha::Error& error);
 
 // What a command tells: the first failure's reason (or the summary when all
 // went well) opens it, the other lines follow.
 class Report {
  public:
   // Records a failure. The first one decides the result and opens the report.
-  void fail(Result code, const std::string& message);
+  void fail(Result code, Message message);
+  void fail(const lha::Error& error) { fail(resultOf(error), messageOf(error)); }
   // A line of the report that is not a failure.
-  void note(const std::string& message);
+  void note(const Message& message);
 
   Result result() const { return result_; }
   bool failed() const { return result_ != kOk; }
 
   // The whole report: the first failure or the summary, then the summary (if
-  // a failure came first), then the other lines.
+  // a failure came first), then the other lines. The first failure's line is
+  // shortened to kFirstLineBytes; the others are told in full.
   std::string render(const std::string& summary) const;
 
  private:
   Result result_ = kOk;
-  std::string first_;
+  Message first_;
   std::vector<std::string> lines_;
 };
 

@@ -46,7 +46,12 @@ ArchiveOperand readArchiveOperand(const ParsedCommand& command) {
                             [&](const std::string& text) { return listings.someEntryStartsWith(text + " "); }});
   const std::string name = joinWords(command, 0, operand.end);
   const std::optional<std::string> path = findArchive(name);
-  if (!path) throw CommandError(kArchiveNotFound, "書庫が見つかりません: " + escapeControls(name));
+  if (!path) {
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      throw CommandError(kReadError, {"書庫ではなくフォルダです", name, ""});
+    throw CommandError(kArchiveNotFound, {"書庫が見つかりません", name, ""});
+  }
   operand.path = *path;
   return operand;
 }
@@ -81,7 +86,7 @@ namespace {
 
 void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::string& patterns, Report& report) {
   if (chosen == 0 && !filter.choosesAll())
-    report.fail(kNoMatch, "該当するメンバーがありません: " + escapeControls(patterns));
+    report.fail(kNoMatch, {"該当するメンバーがありません", patterns, ""});
 }
 
 }  // namespace
@@ -92,13 +97,20 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
   try {
     lha::ArchiveReader reader(archive);
     lha::Member member;
-    while (reader.next(member)) {
+    for (;;) {
+      try {
+        if (!reader.next(member)) break;
+      } catch (const lha::Error& e) {
+        if (e.kind() != lha::ErrorKind::EmptyName) throw;
+        report.fail(e);  // that member is lost; the others are not
+        continue;
+      }
       if (!filter.matches(member)) continue;
       ++chosen;
       if (!visit(reader, member)) break;
     }
   } catch (const lha::Error& e) {
-    report.fail(resultOf(e), messageOf(e, archive));
+    report.fail(e);
   }
   tellWhenNoneChosen(chosen, filter, patterns, report);
 }
@@ -126,8 +138,19 @@ std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole) {
   try {
     lha::ArchiveReader reader(archive);
     lha::Member member;
-    while (reader.next(member)) members.push_back(member);
-    if (whole != nullptr) *whole = true;
+    // A member without a name is passed over here, but then the headers are
+    // not whole: the verb's own pass reports it (and a rewrite would lose it).
+    bool lost = false;
+    for (;;) {
+      try {
+        if (!reader.next(member)) break;
+        members.push_back(member);
+      } catch (const lha::Error& e) {
+        if (e.kind() != lha::ErrorKind::EmptyName) throw;
+        lost = true;
+      }
+    }
+    if (whole != nullptr) *whole = !lost;
   } catch (const lha::Error&) {
   }
   return members;

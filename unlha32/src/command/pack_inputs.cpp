@@ -28,8 +28,7 @@ std::string withoutFinalSeparators(std::string path) {
 std::vector<std::string> folderEntries(const std::string& folder) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
   if (!dir) {
-    throw CommandError(kReadError,
-                       "フォルダを読めません: " + escapeControls(folder) + "（" + describeErrno(errno) + "）");
+    throw CommandError(kReadError, {"フォルダを読めません", folder, describeErrno(errno)});
   }
   std::vector<std::string> names;
   while (const dirent* entry = readdir(dir.get())) {
@@ -64,22 +63,20 @@ class Collector {
       std::string target(4096, '\0');
       const ssize_t n = readlink(diskPath.c_str(), target.data(), target.size());
       if (n < 0) {
-        throw CommandError(kReadError, "リンクを読めません: " + escapeControls(diskPath) + "（" +
-                                           describeErrno(errno) + "）");
+        throw CommandError(kReadError, {"リンクを読めません", diskPath, describeErrno(errno)});
       }
       target.resize(static_cast<size_t>(n));
       input.linkTarget = target;
     } else {
-      notes_.push_back("特殊なファイルは格納しません: " + escapeControls(diskPath));
+      notes_.push_back(Message{"特殊なファイルは格納しません", diskPath, ""}.text());
       return;
     }
     const auto known = byName_.find(member);
     if (known != byName_.end()) {
       const PackInput& earlier = inputs_[known->second];
       if (earlier.status.st_dev == st.st_dev && earlier.status.st_ino == st.st_ino) return;
-      throw CommandError(kDuplicateName, "同じ名前で格納されるファイルが二つあります: " + escapeControls(member) +
-                                             "（" + escapeControls(earlier.diskPath) + " と " +
-                                             escapeControls(diskPath) + "）");
+      throw CommandError(kDuplicateName, {"同じ名前で格納されるファイルが二つあります", member,
+                                          escapeControls(earlier.diskPath) + " と " + escapeControls(diskPath)});
     }
     byName_.emplace(member, inputs_.size());
     inputs_.push_back(std::move(input));
@@ -142,7 +139,7 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
   for (const std::string& operand : operands) {
     if (const std::optional<PatternOperand> pattern = asPattern(operand)) {
       if (!isFolder(pattern->folder))
-        throw CommandError(kNoMatch, "フォルダが見つかりません: " + escapeControls(operand));
+        throw CommandError(kNoMatch, {"フォルダが見つかりません", operand, ""});
       const Pattern* filter = pattern->pattern.matchesEverything() ? nullptr : &pattern->pattern;
       const bool folders = switches.recursion == 2 && switches.paths;
       bool matched = false;
@@ -159,13 +156,13 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
           collector.add(diskPath, name, st);
         }
       }
-      if (!matched) throw CommandError(kNoMatch, "該当するファイルがありません: " + escapeControls(operand));
+      if (!matched) throw CommandError(kNoMatch, {"該当するファイルがありません", operand, ""});
       continue;
     }
 
     struct stat st;
     if (!pathExists(operand) || lstat(withoutFinalSeparators(operand).c_str(), &st) != 0)
-      throw CommandError(kNoMatch, "ファイルが見つかりません: " + escapeControls(operand));
+      throw CommandError(kNoMatch, {"ファイルが見つかりません", operand, ""});
     const std::string diskPath = withoutFinalSeparators(operand);
     const std::string name = lastComponent(diskPath);
     if (S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && operand.back() == '/')) {
@@ -180,10 +177,9 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
     } else {
       collector.add(diskPath, name, st);
     }
-    if (exclude.is(st))
-      notes.push_back("書庫そのものは格納しません: " + escapeControls(operand));
+    if (exclude.is(st)) notes.push_back(Message{"書庫そのものは格納しません", operand, ""}.text());
   }
-  if (collector.count() == 0) throw CommandError(kNoMatch, "格納するファイルがありません");
+  if (collector.count() == 0) throw CommandError(kNoMatch, {"格納するファイルがありません", "", ""});
   return collector.take();
 }
 

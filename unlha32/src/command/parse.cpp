@@ -15,8 +15,12 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A word quoted in a report is shortened to this many bytes, so that the
+// report's first line stays short.
+constexpr size_t kWordInReport = 40;
+
 [[noreturn]] void badCommand(const std::string& message) {
-  throw CommandError(kBadCommand, "コマンドが正しくありません: " + message);
+  throw CommandError(kBadCommand, {"コマンドが正しくありません: " + message, "", ""});
 }
 
 std::vector<Word> splitWords(std::string_view text) {
@@ -57,14 +61,14 @@ Verb parseVerb(const std::string& word) {
   if (word == "l" || word == "L") return Verb::List;
   if (word == "t" || word == "T") return Verb::Test;
   if (word == "d" || word == "D") return Verb::Delete;
-  badCommand("不明なコマンド「" + escapeControls(word) + "」");
+  badCommand("不明なコマンド「" + shortenMiddle(word, kWordInReport) + "」");
 }
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // One switch word after its "-": items one after another, "r2x1lh6h1".
 void parseSwitchWord(const std::string& word, Switches& switches) {
-  const std::string unknown = "不明なスイッチ「" + escapeControls(word) + "」";
+  const std::string unknown = "不明なスイッチ「" + shortenMiddle(word, kWordInReport) + "」";
   size_t pos = 1;
   if (pos >= word.size()) badCommand(unknown);
   const auto digit = [&](char low, char high) {
@@ -99,7 +103,7 @@ ParsedCommand parseCommand(std::string_view text) {
   command.text = std::string(text);
   std::vector<Word> words = splitWords(text);
   if (words.empty()) badCommand("空のコマンドです");
-  if (words[0].quoted) badCommand("不明なコマンド「" + escapeControls(words[0].text) + "」");
+  if (words[0].quoted) badCommand("不明なコマンド「" + shortenMiddle(words[0].text, kWordInReport) + "」");
   command.verb = parseVerb(words[0].text);
   size_t next = 1;
   for (; next < words.size(); ++next) {

@@ -2,11 +2,9 @@
 // exception of the layers below ends here as a code and a message.
 #include <new>
 
-#include "base/display_text.h"
 #include "base/error.h"
 #include "command/messages.h"
 #include "command/verbs.h"
-#include "fs/file_io.h"
 
 namespace unlha {
 
@@ -31,19 +29,15 @@ Outcome runVerb(const std::string& text, lha::Progress& progress) {
     }
     return {kBadCommand, "コマンドが正しくありません\n"};
   } catch (const CommandError& e) {
-    return {e.code(), std::string(e.what()) + "\n"};
-  } catch (const OutputError& e) {
-    return {kWriteError, std::string(e.what()) + "\n"};
-  } catch (const InputError& e) {
-    return {kReadError, std::string(e.what()) + "\n"};
+    return {e.code(), e.message().text(kFirstLineBytes) + "\n"};
   } catch (const lha::Error& e) {
-    return {resultOf(e), messageOf(e, "") + "\n"};
+    return {resultOf(e), messageOf(e).text(kFirstLineBytes) + "\n"};
   } catch (const std::bad_alloc&) {
     return {kInternal, "メモリが足りません\n"};
-  } catch (const std::exception& e) {
-    return {kInternal, "内部エラー: " + escapeControls(e.what()) + "\n"};
   } catch (...) {
-    return {kInternal, "内部エラー\n"};
+    // A failure of our own code, never of the input: its text is for a
+    // developer, not for the report.
+    return {kInternal, "内部エラーです\n"};
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "base/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/verbs.h"
@@ -15,7 +14,7 @@ namespace unlha {
 Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
   const ArchiveOperand archive = readArchiveOperand(command);
   if (archive.end >= command.words.size())
-    throw CommandError(kBadCommand, "コマンドが正しくありません: 削除するメンバーの名前がありません");
+    throw CommandError(kBadCommand, {"コマンドが正しくありません: 削除するメンバーの名前がありません", "", ""});
   std::optional<std::vector<lha::Member>> headers;
   const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers));
 
@@ -28,7 +27,7 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
       lha::Member member;
       while (reader.next(member)) members.push_back(member);
     } catch (const lha::Error& e) {
-      throw CommandError(resultOf(e), messageOf(e, archive.path));
+      failWith(e);
     }
   }
   uint64_t removed = 0;
@@ -39,8 +38,8 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
       progress.addTotal(member.packedSize);
   }
   if (removed == 0)
-    throw CommandError(kNoMatch, "該当するメンバーがありません: " +
-                                     escapeControls(joinWords(command, archive.end, command.words.size())));
+    throw CommandError(kNoMatch,
+                       {"該当するメンバーがありません", joinWords(command, archive.end, command.words.size()), ""});
 
   struct stat status {};
   stat(archive.path.c_str(), &status);
@@ -59,10 +58,7 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
     }
     writer.finish();
   } catch (const lha::Error& e) {
-    if (e.kind() == lha::ErrorKind::Io)
-      throw CommandError(kWriteError, "書き込みエラー: " + escapeControls(archive.path) + "（" +
-                                          escapeControls(e.what()) + "）");
-    throw CommandError(resultOf(e), messageOf(e, archive.path));
+    failWritingArchive(archive.path, e);
   }
   progress.check();
   output.commit();

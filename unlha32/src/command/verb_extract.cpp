@@ -46,12 +46,12 @@ constexpr unsigned kMaxThreads = 2;
 void makeFolders(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {
-    if (!S_ISDIR(st.st_mode)) throw OutputError(path, ENOTDIR);
+    if (!S_ISDIR(st.st_mode)) throw lha::Error(lha::ErrorKind::Write, ENOTDIR, path);
     return;
   }
   const std::string parent = parentOf(path);
   if (parent != path) makeFolders(parent);
-  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw OutputError(path, errno);
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw lha::Error(lha::ErrorKind::Write, errno, path);
 }
 
 FileAttributes attributesOf(const lha::Member& member) {
@@ -65,7 +65,9 @@ FileAttributes attributesOf(const lha::Member& member) {
 // What became of one chosen member, told in archive order at the end.
 struct Line {
   Result code = kOk;  // kOk: a note, not a failure
-  std::string text;
+  Message message;
+
+  static Line of(const lha::Error& error) { return {resultOf(error), messageOf(error)}; }
 };
 
 constexpr size_t kNone = static_cast<size_t>(-1);
@@ -85,8 +87,8 @@ struct LinkJob {
   uint64_t ordinal = 0;
 };
 
-std::string overwritten(const std::vector<std::string>& path) {
-  return "同じ名前のメンバーを後のもので上書きしました: " + escapeControls(ExtractTree::shown(path));
+Message overwritten(const std::vector<std::string>& path) {
+  return {"同じ名前のメンバーを後のもので上書きしました", ExtractTree::shown(path), ""};
 }
 
 // True when an earlier job that writes the same file was written (then on
@@ -111,7 +113,12 @@ void decodeFiles(const std::string& archive, const FileIdentity& self, const std
       lha::Member member;
       if (!reader) reader = std::make_unique<lha::ArchiveReader>(archive, job.member.headerOffset);
       do {
-        if (!reader->next(member)) throw lha::Error(lha::ErrorKind::Truncated, "書庫の終わりに達しました");
+        try {
+          if (!reader->next(member)) throw lha::Error(lha::ErrorKind::Truncated, "archive ended").withMember(job.member.path);
+        } catch (const lha::Error& e) {
+          if (e.kind() != lha::ErrorKind::EmptyName) throw;
+          member.headerOffset = 0;  // told by the first pass; go on to the next
+        }
       } while (member.headerOffset < job.member.headerOffset);
       const bool replace = earlierWritten(jobs, job);
       const auto outcome = tree->writeFile(job.path, attributesOf(member), replace, [&](lha::Sink& file) {
@@ -119,20 +126,22 @@ void decodeFiles(const std::string& archive, const FileIdentity& self, const std
         reader->extract(sink);
       });
       if (outcome == ExtractTree::Outcome::KeptNewer) {
-        job.lines.push_back({kKeptNewer, "新しいファイルを残しました: " + escapeControls(ExtractTree::shown(job.path))});
+        job.lines.push_back({kKeptNewer, {"新しいファイルを残しました", ExtractTree::shown(job.path), ""}});
       } else {
         job.written = true;
         if (replace) job.lines.push_back({kOverwritten, overwritten(job.path)});
       }
-    } catch (const CommandError& e) {
-      job.lines.push_back({e.code(), e.what()});
-    } catch (const OutputError& e) {
-      job.lines.push_back({kWriteError, e.what()});
     } catch (const lha::Error& e) {
-      job.lines.push_back({resultOf(e), messageOf(e, job.member.path)});
-      if (e.kind() != lha::ErrorKind::Crc && e.kind() != lha::ErrorKind::UnknownMethod) reader.reset();
+      job.lines.push_back(Line::of(e));
+      // The reader goes on after a member it could not decode or check and
+      // after a failure on the side of the file being written; after damage
+      // or a read error it starts afresh at the next job's header.
+      const lha::ErrorKind kind = e.kind();
+      if (kind == lha::ErrorKind::Corrupt || kind == lha::ErrorKind::Truncated || kind == lha::ErrorKind::Read ||
+          kind == lha::ErrorKind::Internal)
+        reader.reset();
     } catch (const std::bad_alloc&) {
-      job.lines.push_back({kInternal, "メモリが足りません: " + escapeControls(job.member.path)});
+      job.lines.push_back({kInternal, {"メモリが足りません", job.member.path, ""}});
     }
   }
 }
@@ -179,7 +188,7 @@ Outcome runExtract(const ParsedCommand& command, lha::Progress& progress) {
                         try {
                           MemberPath split = splitMemberPath(member.path);
                           if (split.madeRelative)
-                            linesNow().push_back({kOk, "絶対パスを相対パスにしました: " + escapeControls(member.path)});
+                            linesNow().push_back({kOk, {"絶対パスを相対パスにしました", member.path, ""}});
                           if (!paths) split.components.erase(split.components.begin(), split.components.end() - 1);
                           switch (member.kind) {
                             case lha::MemberKind::Directory:
@@ -197,10 +206,8 @@ Outcome runExtract(const ParsedCommand& command, lha::Progress& progress) {
                               bytes += member.originalSize;
                               break;
                           }
-                        } catch (const CommandError& e) {
-                          linesNow().push_back({e.code(), e.what()});
-                        } catch (const OutputError& e) {
-                          linesNow().push_back({kWriteError, e.what()});
+                        } catch (const lha::Error& e) {
+                          linesNow().push_back(Line::of(e));
                         }
                         return true;
                       });
@@ -255,9 +262,9 @@ Outcome runExtract(const ParsedCommand& command, lha::Progress& progress) {
   const auto tell = [&](const std::vector<Line>& lines) {
     for (const Line& line : lines) {
       if (line.code == kOk)
-        report.note(line.text);
+        report.note(line.message);
       else
-        report.fail(line.code, line.text);
+        report.fail(line.code, line.message);
     }
   };
   tell(before);
@@ -269,7 +276,7 @@ Outcome runExtract(const ParsedCommand& command, lha::Progress& progress) {
     tell(job.lines);
   }
   tell(linkLines);
-  tree.finish([&](int code, const std::string& message) { report.fail(static_cast<Result>(code), message); });
+  tree.finish([&](const lha::Error& e) { report.fail(e); });
 
   std::string summary = std::to_string(files) + " 個のファイルを解凍しました（" + groupedNumber(bytes) + " バイト）。";
   if (folders > 0) summary += "\nフォルダ " + std::to_string(folders) + " 個";

@@ -91,10 +91,6 @@ lha::Member memberFor(const PackInput& input, const struct stat& st) {
   return member;
 }
 
-[[noreturn]] void writeFailure(const std::string& archive, const lha::Error& e) {
-  throw CommandError(kWriteError, "書き込みエラー: " + escapeControls(archive) + "（" + escapeControls(e.what()) + "）");
-}
-
 // Writes the new archive. Files to compress are packed ahead on two threads
 // when there is enough to share: each thread writes the members it takes into
 // an archive of its own (an unnamed scratch file beside the new archive), in
@@ -130,7 +126,7 @@ class PackJob {
     try {
       writer = std::make_unique<lha::ArchiveWriter>(path, options_);
     } catch (const lha::Error& e) {
-      writeFailure(archive_, e);
+      failWritingArchive(archive_, e);
     }
     size_t position = 0;
     if (!members.empty()) {
@@ -138,7 +134,7 @@ class PackJob {
       lha::Member member;
       for (size_t i = 0; i < members.size(); ++i) {
         if (!reader.next(member))
-          throw CommandError(kCorrupt, "書庫が途中で変わりました: " + escapeControls(archive_));
+          throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
         if (replacement[i] >= 0) {
           emit(*writer, inputs, order, position++);
           continue;
@@ -148,8 +144,7 @@ class PackJob {
           writer->copyMember(reader);
           progress_.addDone(member.packedSize);
         } catch (const lha::Error& e) {
-          if (e.kind() == lha::ErrorKind::Io) writeFailure(archive_, e);
-          throw CommandError(resultOf(e), messageOf(e, member.path));
+          failWritingArchive(archive_, e);
         }
       }
     }
@@ -157,7 +152,7 @@ class PackJob {
     try {
       writer->finish();
     } catch (const lha::Error& e) {
-      writeFailure(archive_, e);
+      failWritingArchive(archive_, e);
     }
   }
 
@@ -223,7 +218,7 @@ class PackJob {
         s.writer->finish();
         s.reader = std::make_unique<lha::ArchiveReader>(s.file->path());
       } catch (const lha::Error& e) {
-        writeFailure(archive_, e);
+        failWritingArchive(archive_, e);
       }
     }
   }
@@ -239,10 +234,10 @@ class PackJob {
     lha::ArchiveReader& reader = *scratch_[owner_[position]].reader;
     lha::Member member;
     try {
-      if (!reader.next(member)) throw lha::Error(lha::ErrorKind::Truncated, "作業用の書庫が途中で終わりました");
+      if (!reader.next(member)) throw lha::Error(lha::ErrorKind::Internal, "scratch archive ended early");
       writer.copyMember(reader);
     } catch (const lha::Error& e) {
-      writeFailure(archive_, e);
+      failWritingArchive(archive_, e);
     }
   }
 
@@ -251,12 +246,11 @@ class PackJob {
       progress_.check();
       progress_.setMember(input.memberPath);
       if (input.kind == lha::MemberKind::File) {
-        const int fd = open(input.diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) throw InputError(input.diskPath, errno);
-        FileSource file(fd, input.diskPath);
-        lha::CountingSource source(file, progress_);
+        lha::FileHandle file(input.diskPath, O_RDONLY | O_NOFOLLOW);
         struct stat st;
-        if (fstat(fd, &st) != 0) throw InputError(input.diskPath, errno);
+        if (fstat(file.fd(), &st) != 0) throw lha::Error(lha::ErrorKind::Read, errno, input.diskPath);
+        FileSource whole(std::move(file), static_cast<uint64_t>(st.st_size));
+        lha::CountingSource source(whole, progress_);
         writer.addFile(memberFor(input, st), source);
         ++files_;
         bytes_ += static_cast<uint64_t>(st.st_size);
@@ -267,10 +261,11 @@ class PackJob {
         writer.addSymlink(memberFor(input, input.status));
         ++files_;
       }
-    } catch (const InputError&) {
-      throw;
-    } catch (const lha::Error& e) {
-      writeFailure(archive_, e);
+    } catch (lha::Error& e) {
+      // The file being packed is named by its path on disk.
+      if (e.kind() == lha::ErrorKind::Read || e.kind() == lha::ErrorKind::Changed) throw;
+      if (e.kind() == lha::ErrorKind::Unsupported) failWith(e.withMember(input.memberPath));
+      failWritingArchive(archive_, e);
     }
   }
 
@@ -293,7 +288,8 @@ Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
   const size_t archiveEnd = archiveRunEnd(command, inputNames, continues);
   std::string archive = archiveToWrite(joinWords(command, 0, archiveEnd));
   const std::vector<std::string> operands = splitNames(command, archiveEnd, command.words.size(), inputNames);
-  if (operands.empty()) throw CommandError(kBadCommand, "コマンドが正しくありません: 圧縮するファイルの名前がありません");
+  if (operands.empty())
+    throw CommandError(kBadCommand, {"コマンドが正しくありません: 圧縮するファイルの名前がありません", "", ""});
 
   struct stat archiveStatus {};
   bool exists = lstat(archive.c_str(), &archiveStatus) == 0;
@@ -304,9 +300,9 @@ Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
     exists = stat(archive.c_str(), &archiveStatus) == 0;
   }
   if (!isFolder(parentOf(archive)))
-    throw CommandError(kArchiveNotFound, "書庫を置くフォルダがありません: " + escapeControls(parentOf(archive)));
+    throw CommandError(kArchiveNotFound, {"書庫を置くフォルダがありません", parentOf(archive), ""});
   if (exists && S_ISDIR(archiveStatus.st_mode))
-    throw CommandError(kWriteError, "書庫の名前がフォルダを指しています: " + escapeControls(archive));
+    throw CommandError(kWriteError, {"書庫の名前がフォルダを指しています", archive, ""});
 
   FileIdentity self;
   if (exists) self = FileIdentity::of(archiveStatus);
@@ -321,7 +317,7 @@ Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
       lha::Member member;
       while (reader.next(member)) members.push_back(member);
     } catch (const lha::Error& e) {
-      throw CommandError(resultOf(e), messageOf(e, archive));
+      failWith(e);
     }
   }
   std::map<std::string, size_t> inputByName;
@@ -341,7 +337,7 @@ Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
   }
   if (update && kept == inputs.size()) {
     Report report;
-    for (const std::string& note : notes) report.note(note);
+    for (const std::string& note : notes) report.note({note, "", ""});
     return {kOk, report.render("変更はありません（" + std::to_string(kept) + " 個はそのまま）。")};
   }
 
@@ -360,7 +356,7 @@ Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
                         " バイト）";
   if (kept > 0) summary += "\n変更なし " + std::to_string(kept) + " 個";
   Report report;
-  for (const std::string& note : notes) report.note(note);
+  for (const std::string& note : notes) report.note({note, "", ""});
   return {kOk, report.render(summary)};
 }
 

@@ -24,8 +24,8 @@ Outcome runTest(const ParsedCommand& command, lha::Progress& progress) {
                           ++tested;
                           bytes += member.originalSize;
                         } catch (const lha::Error& e) {
-                          report.fail(resultOf(e), messageOf(e, member.path));
-                          return e.kind() != lha::ErrorKind::Io && e.kind() != lha::ErrorKind::Truncated;
+                          report.fail(e);
+                          return e.kind() != lha::ErrorKind::Read && e.kind() != lha::ErrorKind::Truncated;
                         }
                         return true;
                       });

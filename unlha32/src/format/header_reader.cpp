@@ -378,7 +378,8 @@ class Parser {
         std::none_of(path.begin(), path.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
       for (char& c : path)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    SAFETY_CHECK(!path.empty(), Corrupt, "member without a name");
+    // An empty path is left for the reader to report: the header's sizes
+    // still lead to the next member.
     member_.path = std::move(path);
     if (!comment_.empty()) member_.comment = nameToUtf8(comment_);
   }

@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "fs/file_io.h"
+#include "base/error.h"
 #include "fs/resolve.h"
+#include "fs/temporary_names.h"
 
 namespace unlha {
 
@@ -35,10 +36,12 @@ std::string temporaryName(const std::string& target) {
 // "/proc/self/fd/N" when that reopens the descriptor, else "".
 std::string procPath(int fd) {
   const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
-  const int probe = open(viaProc.c_str(), O_WRONLY | O_CLOEXEC);
-  if (probe < 0) return "";
-  close(probe);
-  return viaProc;
+  const lha::FileHandle probe(open(viaProc.c_str(), O_WRONLY | O_CLOEXEC), viaProc);
+  return probe.isOpen() ? viaProc : "";
+}
+
+[[noreturn]] void writeFailed(const std::string& path, int error) {
+  throw lha::Error(lha::ErrorKind::Write, error, path);
 }
 
 // A link in the target's place stays a link: the file it leads to is the
@@ -54,25 +57,21 @@ std::string fileToReplace(const std::string& target) {
 }  // namespace
 
 UnnamedFile::UnnamedFile(const std::string& folder) {
-  fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd_ < 0) {
+  file_ = lha::FileHandle(open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600), folder);
+  if (!file_.isOpen()) {
     // Without unnamed files: a named one, unlinked as soon as it is open.
     const std::string name = joinPath(folder, temporaryName("scratch"));
-    fd_ = open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) throw OutputError(folder, errno);
+    TemporaryName registered(AT_FDCWD, name);
+    file_ = lha::FileHandle(open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600), folder);
+    registered.created();
+    if (!file_.isOpen()) writeFailed(folder, errno);
     unlink(name.c_str());
   }
-  path_ = procPath(fd_);
-  if (path_.empty()) {
-    close(fd_);
-    fd_ = -1;
-    throw OutputError(folder, ENOENT);
-  }
+  path_ = procPath(file_.fd());
+  if (path_.empty()) writeFailed(folder, ENOENT);
 }
 
-UnnamedFile::~UnnamedFile() {
-  if (fd_ >= 0) close(fd_);
-}
+UnnamedFile::~UnnamedFile() = default;
 
 mode_t defaultFileMode() {
   // The kernel tells the umask in /proc without changing it; elsewhere it can
@@ -96,25 +95,24 @@ mode_t defaultFileMode() {
 
 AtomicFile::AtomicFile(const std::string& target, mode_t mode)
     : target_(fileToReplace(target)), folder_(parentOf(target_)), mode_(mode) {
-  fd_ = open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd_ >= 0) {
+  file_ = lha::FileHandle(open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600), target_);
+  if (file_.isOpen()) {
     // The unnamed file is reopened by the writer through /proc; make sure
     // that works here before relying on it.
-    writePath_ = procPath(fd_);
-    if (writePath_.empty()) {
-      close(fd_);
-      fd_ = -1;
-    }
+    writePath_ = procPath(file_.fd());
+    if (writePath_.empty()) file_.close();
   }
-  if (fd_ < 0) {
+  if (!file_.isOpen()) {
     tempName_ = joinPath(folder_, temporaryName(target));
-    const int fd = open(tempName_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      const int error = errno;
+    registered_.emplace(AT_FDCWD, tempName_);
+    const lha::FileHandle created(open(tempName_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600), tempName_);
+    const int error = errno;
+    registered_->created();
+    if (!created.isOpen()) {
+      registered_.reset();
       tempName_.clear();
-      throw OutputError(target, error);
+      writeFailed(target, error);
     }
-    close(fd);
     writePath_ = tempName_;
   }
   struct stat st;
@@ -126,28 +124,29 @@ AtomicFile::AtomicFile(const std::string& target, mode_t mode)
 
 AtomicFile::~AtomicFile() {
   if (!committed_ && !tempName_.empty()) unlink(tempName_.c_str());
-  if (fd_ >= 0) close(fd_);
 }
 
 void AtomicFile::commit() {
-  if (fd_ >= 0) {
+  if (file_.isOpen()) {
     tempName_ = joinPath(folder_, temporaryName(target_));
-    const std::string viaProc = "/proc/self/fd/" + std::to_string(fd_);
-    if (linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, tempName_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      const int error = errno;
+    registered_.emplace(AT_FDCWD, tempName_);
+    const std::string viaProc = "/proc/self/fd/" + std::to_string(file_.fd());
+    const int linked = linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, tempName_.c_str(), AT_SYMLINK_FOLLOW);
+    const int error = errno;
+    registered_->created();
+    if (linked != 0) {
+      registered_.reset();
       tempName_.clear();
-      throw OutputError(target_, error);
+      writeFailed(target_, error);
     }
   }
-  if ((fd_ >= 0 ? fchmod(fd_, mode_) : chmod(tempName_.c_str(), mode_)) != 0) throw OutputError(target_, errno);
-  if (rename(tempName_.c_str(), target_.c_str()) != 0) throw OutputError(target_, errno);
+  if ((file_.isOpen() ? fchmod(file_.fd(), mode_) : chmod(tempName_.c_str(), mode_)) != 0) writeFailed(target_, errno);
+  if (rename(tempName_.c_str(), target_.c_str()) != 0) writeFailed(target_, errno);
   committed_ = true;
+  registered_.reset();
   // The rename is durable only once the folder is on disk too.
-  const int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
+  const lha::FileHandle folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder_);
+  if (folder.isOpen()) fsync(folder.fd());
 }
 
 }  // namespace unlha

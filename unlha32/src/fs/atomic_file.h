@@ -5,12 +5,16 @@
 // temporary name and renames that over the target in one step, so readers see
 // either the old file or the whole new one. Where the file system has no
 // unnamed files, a hidden temporary name is used from the start and removed
-// again on every failure.
+// again on every failure and on the signals that end the process.
 #pragma once
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
+
+#include "base/file_handle.h"
+#include "fs/temporary_names.h"
 
 namespace unlha {
 
@@ -18,7 +22,7 @@ class AtomicFile {
  public:
   // Prepares the replacement of `target` (which need not exist; where it is
   // a symbolic link, the link stays and the file it leads to is replaced).
-  // `mode` is the permission the committed file gets. Throws OutputError.
+  // `mode` is the permission the committed file gets. Throws Error(Write).
   AtomicFile(const std::string& target, mode_t mode);
   ~AtomicFile();  // removes an uncommitted new file
   AtomicFile(const AtomicFile&) = delete;
@@ -32,15 +36,16 @@ class AtomicFile {
   ino_t inode() const { return inode_; }
 
   // Puts the new file in place of the target and syncs the folder. Throws
-  // OutputError; the target is then unchanged.
+  // Error(Write); the target is then unchanged.
   void commit();
 
  private:
   std::string target_;
   std::string folder_;
   std::string tempName_;   // named temporary (fallback, or during commit)
+  std::optional<TemporaryName> registered_;  // tempName_, for the signals that end the process
   std::string writePath_;
-  int fd_ = -1;            // the unnamed file, kept open until commit
+  lha::FileHandle file_;   // the unnamed file, kept open until commit
   mode_t mode_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
@@ -52,7 +57,7 @@ class AtomicFile {
 // through /proc/self/fd while it is open; closed and gone with the object.
 class UnnamedFile {
  public:
-  // Throws OutputError when the folder takes no such file.
+  // Throws Error(Write) when the folder takes no such file.
   explicit UnnamedFile(const std::string& folder);
   ~UnnamedFile();
   UnnamedFile(const UnnamedFile&) = delete;
@@ -61,7 +66,7 @@ class UnnamedFile {
   const std::string& path() const { return path_; }
 
  private:
-  int fd_ = -1;
+  lha::FileHandle file_;
   std::string path_;
 };
 

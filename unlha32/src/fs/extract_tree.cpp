@@ -10,10 +10,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
-#include "base/command_result.h"
-#include "base/display_text.h"
+#include "base/error.h"
 #include "fs/file_io.h"
+#include "fs/temporary_names.h"
 
 namespace unlha {
 
@@ -55,7 +56,30 @@ bool entryExists(int fd, const std::string& name) {
   return fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-[[noreturn]] void unsafe(const std::string& message) { throw CommandError(kUnsafeName, message); }
+[[noreturn]] void refuse(lha::ErrorKind kind, const std::string& path) {
+  throw lha::Error(kind, "refused").withPath(path);
+}
+
+[[noreturn]] void writeFailed(const std::string& path, int error) {
+  throw lha::Error(lha::ErrorKind::Write, error, path);
+}
+
+// A descriptor of the entry `name` in `folder` (flags as for openat).
+lha::FileHandle openIn(int folder, const std::string& name, int flags, mode_t mode, const std::string& shownPath) {
+  const int fd = openat(folder, name.c_str(), flags | O_CLOEXEC, mode);
+  return lha::FileHandle(fd, shownPath);
+}
+
+// Puts the open file `fd` into `folder` under `name`, which must not exist.
+// Returns the errno of linkat, 0 when it worked.
+int linkInto(int fd, int folder, const std::string& name) {
+  const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, viaProc.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  const int error = errno;
+  // Without /proc, AT_EMPTY_PATH does the same (where we are allowed to).
+  if (error == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return error == ENOENT ? errno : error;
+}
 
 }  // namespace
 
@@ -63,7 +87,7 @@ MemberPath splitMemberPath(const std::string& stored) {
   MemberPath result;
   std::string_view rest(stored);
   if (rest.find('\0') != std::string_view::npos)
-    unsafe("名前に NUL 文字があるため解凍しません: " + escapeControls(stored));
+    refuse(lha::ErrorKind::NameWithNul, stored);
   // A drive ("C:") and leading separators make a name absolute.
   if (rest.size() >= 2 && rest[1] == ':' &&
       ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
@@ -79,60 +103,56 @@ MemberPath splitMemberPath(const std::string& stored) {
     size_t end = rest.find('/', pos);
     if (end == std::string_view::npos) end = rest.size();
     const std::string_view component = rest.substr(pos, end - pos);
-    if (component == "..") unsafe("「..」を含む名前は解凍しません: " + escapeControls(stored));
+    if (component == "..") refuse(lha::ErrorKind::NameWithDotDot, stored);
     if (!component.empty() && component != ".") result.components.emplace_back(component);
     pos = end + 1;
   }
-  if (result.components.empty()) unsafe("名前が空のため解凍しません: " + escapeControls(stored));
+  if (result.components.empty()) refuse(lha::ErrorKind::NameEmpty, stored);
   return result;
 }
 
 std::string ExtractTree::shown(const std::vector<std::string>& path) { return keyOf(path, path.size()); }
 
 ExtractTree::ExtractTree(const std::string& root, const FileIdentity& keep) : protected_(keep) {
-  root_ = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (root_ < 0) throw OutputError(root, errno);
+  root_ = lha::FileHandle(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), root);
+  if (!root_.isOpen()) writeFailed(root, errno);
 }
 
-ExtractTree::~ExtractTree() {
-  for (auto& [key, fd] : openFolders_) close(fd);
-  if (root_ >= 0) close(root_);
-}
+ExtractTree::~ExtractTree() = default;
 
 int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, bool create) {
-  int fd = root_;
+  int fd = root_.fd();
   std::string key;
   for (size_t i = 0; i < count; ++i) {
     const std::string& name = path[i];
     const std::string childKey = key.empty() ? name : key + "/" + name;
     const auto cached = openFolders_.find(childKey);
     if (cached != openFolders_.end()) {
-      fd = cached->second;
+      fd = cached->second.fd();
       key = childKey;
       continue;
     }
     if (!entryExists(fd, name)) {
-      if (!create) throw OutputError(childKey, ENOENT);
-      if (mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) throw OutputError(childKey, errno);
+      if (!create) writeFailed(childKey, ENOENT);
+      if (mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) writeFailed(childKey, errno);
     }
-    const int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (child < 0) {
+    lha::FileHandle child = openIn(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, childKey);
+    if (!child.isOpen()) {
       const int error = errno;
       struct stat st;
       if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-        unsafe("シンボリックリンクを通る名前は解凍しません: " + escapeControls(childKey));
-      throw OutputError(childKey, error);
+        refuse(lha::ErrorKind::PathThroughLink, childKey);
+      writeFailed(childKey, error);
     }
     if (openFolders_.size() >= kMaxOpenFolders) {
-      for (auto& [k, open] : openFolders_)
-        if (open != fd) close(open);
+      // Keep only the folder we are in (which `fd` is).
+      std::map<std::string, lha::FileHandle> kept;
       const auto keep = openFolders_.find(key);
-      std::map<std::string, int> kept;
-      if (keep != openFolders_.end()) kept.insert(*keep);
+      if (keep != openFolders_.end()) kept.emplace(key, std::move(keep->second));
       openFolders_.swap(kept);
     }
-    openFolders_[childKey] = child;
-    fd = child;
+    fd = child.fd();
+    openFolders_[childKey] = std::move(child);
     key = childKey;
   }
   return fd;
@@ -144,40 +164,82 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
   const std::string& name = path.back();
   const std::string shownName = shown(path);
   struct stat st;
-  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (protected_.is(st)) throw CommandError(kUnsafeName, "解凍中の書庫そのものは上書きしません: " + escapeControls(shownName));
-    if (S_ISDIR(st.st_mode)) throw OutputError(shownName, EISDIR);
+  const bool exists = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists) {
+    if (protected_.is(st)) refuse(lha::ErrorKind::ArchiveItself, shownName);
+    if (S_ISDIR(st.st_mode)) writeFailed(shownName, EISDIR);
     if (!replace && S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return Outcome::KeptNewer;
   }
 
+  // The data goes into an unnamed file in the folder, which no end of the
+  // process can leave behind; it gets its name only once it is complete and
+  // checked. Where the file system has no unnamed files, a temporary name
+  // stands in, registered so that a signal removes it.
+  const mode_t createMode = attributes.unixMode ? 0600 : 0666;
+  lha::FileHandle file = openIn(dir, ".", O_TMPFILE | O_WRONLY, createMode, shownName);
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-    temp = temporaryName();
-    fd = openat(dir, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                attributes.unixMode ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) throw OutputError(shownName, errno);
-  }
-  if (fd < 0) throw OutputError(shownName, EEXIST);
-  try {
-    FdSink sink(fd, shownName);
-    fill(sink);
-    sink.flush();
-    if (attributes.unixMode) {
-      if (fchmod(fd, permissionBits(*attributes.unixMode)) != 0) throw OutputError(shownName, errno);
-    } else if (attributes.readOnly) {
-      struct stat st;
-      if (fstat(fd, &st) == 0) fchmod(fd, st.st_mode & 07777 & ~0222);
+  std::optional<TemporaryName> registered;
+  if (!file.isOpen()) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) writeFailed(shownName, errno);
+    for (int attempt = 0; !file.isOpen() && attempt < 16; ++attempt) {
+      temp = temporaryName();
+      registered.emplace(dir, temp);
+      file = openIn(dir, temp, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, createMode, shownName);
+      const int error = errno;
+      registered->created();
+      if (file.isOpen()) break;
+      registered.reset();  // that name is not ours
+      temp.clear();
+      if (error != EEXIST) writeFailed(shownName, error);
     }
-    setTimes(fd, attributes.mtime);
-    const int closed = close(fd);
-    fd = -1;
-    if (closed != 0) throw OutputError(shownName, errno);
-    if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) throw OutputError(shownName, errno);
-  } catch (...) {
-    if (fd >= 0) close(fd);
-    unlinkat(dir, temp.c_str(), 0);
-    throw;
+    if (!file.isOpen()) writeFailed(shownName, EEXIST);
+  }
+  // Removes the temporary name on every way out that does not commit it.
+  struct Remover {
+    int dir;
+    const std::string& temp;
+    ~Remover() {
+      if (!temp.empty()) unlinkat(dir, temp.c_str(), 0);
+    }
+  } remover{dir, temp};
+
+  FdSink sink(file.fd(), shownName);
+  fill(sink);
+  sink.flush();
+  if (attributes.unixMode) {
+    if (fchmod(file.fd(), permissionBits(*attributes.unixMode)) != 0) writeFailed(shownName, errno);
+  } else if (attributes.readOnly) {
+    struct stat now;
+    if (fstat(file.fd(), &now) == 0) fchmod(file.fd(), now.st_mode & 07777 & ~0222);
+  }
+  setTimes(file.fd(), attributes.mtime);
+
+  if (temp.empty()) {
+    // A new name takes the file in one step; an old file is replaced through
+    // a temporary name, since a link cannot take an existing name.
+    const int linked = exists ? EEXIST : linkInto(file.fd(), dir, name);
+    if (linked == EEXIST) {
+      for (int attempt = 0; temp.empty() && attempt < 16; ++attempt) {
+        std::string candidate = temporaryName();
+        registered.emplace(dir, candidate);
+        const int error = linkInto(file.fd(), dir, candidate);
+        registered->created();
+        if (error == 0) {
+          temp = std::move(candidate);
+          break;
+        }
+        registered.reset();  // that name is not ours
+        if (error != EEXIST) writeFailed(shownName, error);
+      }
+      if (temp.empty()) writeFailed(shownName, EEXIST);
+    } else if (linked != 0) {
+      writeFailed(shownName, linked);
+    }
+  }
+  file.close();
+  if (!temp.empty()) {
+    if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) writeFailed(shownName, errno);
+    temp.clear();
   }
   return Outcome::Written;
 }
@@ -194,13 +256,15 @@ void ExtractTree::addSymlink(const std::vector<std::string>& path, const std::st
 }
 
 // Follows `target` from the folder `at` (components below the target
-// folder), through links already on disk, and tells whether it stays inside.
+// folder), through links already on disk, and tells whether it stays inside
+// (or goes round in a circle).
 // Once a component does not exist, what follows cannot be checked against the
 // disk; it may not climb with "..", since a later link could stand where the
 // missing component is.
-bool ExtractTree::staysInside(std::vector<std::string>& at, bool& existing, const std::string& target, int depth) {
-  if (target.empty() || target[0] == '/' || depth > kMaxLinkDepth) return false;
-  if (target.find('\0') != std::string::npos) return false;
+ExtractTree::Reach ExtractTree::reach(std::vector<std::string>& at, bool& existing, const std::string& target,
+                                     int depth) {
+  if (depth > kMaxLinkDepth) return Reach::Loop;
+  if (target.empty() || target[0] == '/' || target.find('\0') != std::string::npos) return Reach::Outside;
   size_t pos = 0;
   while (pos <= target.size()) {
     size_t end = target.find('/', pos);
@@ -209,7 +273,7 @@ bool ExtractTree::staysInside(std::vector<std::string>& at, bool& existing, cons
     pos = end + 1;
     if (component.empty() || component == ".") continue;
     if (component == "..") {
-      if (!existing || at.empty()) return false;
+      if (!existing || at.empty()) return Reach::Outside;
       at.pop_back();
       continue;
     }
@@ -220,24 +284,29 @@ bool ExtractTree::staysInside(std::vector<std::string>& at, bool& existing, cons
     at.push_back(component);
     const std::string relative = keyOf(at, at.size());
     struct stat st;
-    if (fstatat(root_, relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(root_.fd(), relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       existing = false;
       continue;
     }
     if (S_ISLNK(st.st_mode)) {
       char buffer[4096];
-      const ssize_t n = readlinkat(root_, relative.c_str(), buffer, sizeof buffer);
-      if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return false;
+      const ssize_t n = readlinkat(root_.fd(), relative.c_str(), buffer, sizeof buffer);
+      if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return Reach::Outside;
       at.pop_back();
-      if (!staysInside(at, existing, std::string(buffer, static_cast<size_t>(n)), depth + 1)) return false;
+      const Reach further = reach(at, existing, std::string(buffer, static_cast<size_t>(n)), depth + 1);
+      if (further != Reach::Inside) return further;
     } else if (!S_ISDIR(st.st_mode)) {
       existing = false;
     }
   }
-  return true;
+  return Reach::Inside;
 }
 
-void ExtractTree::finish(const std::function<void(int, const std::string&)>& refused) {
+void ExtractTree::finish(const std::function<void(const lha::Error&)>& refused) {
+  const auto refuseLink = [&](Reach reached, const Link& link) {
+    const lha::ErrorKind kind = reached == Reach::Loop ? lha::ErrorKind::LinkLoop : lha::ErrorKind::LinkLeadsOut;
+    refused(lha::Error(kind, "link refused").withPath(shown(link.path)).withTarget(link.target));
+  };
   struct Made {
     std::vector<std::string> folder;
     std::string name;
@@ -245,38 +314,40 @@ void ExtractTree::finish(const std::function<void(int, const std::string&)>& ref
   };
   std::vector<Made> made;
   for (const Link& link : links_) {
-    const std::string shownPath = shown(link.path) + " -> " + link.target;
+    const std::string shownPath = shown(link.path);
     try {
       const std::vector<std::string> folder(link.path.begin(), link.path.end() - 1);
       const int dir = openFolder(link.path, link.path.size() - 1, true);
       std::vector<std::string> at = folder;
       bool existing = true;
-      if (!staysInside(at, existing, link.target, 0)) {
-        refused(kUnsafeName, "展開先の外を指すリンクは作りません: " + escapeControls(shownPath));
+      const Reach reached = reach(at, existing, link.target, 0);
+      if (reached != Reach::Inside) {
+        refuseLink(reached, link);
         continue;
       }
       const std::string& name = link.path.back();
       struct stat st;
       if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (symlinkat(link.target.c_str(), dir, name.c_str()) != 0) throw OutputError(shownPath, errno);
+        if (symlinkat(link.target.c_str(), dir, name.c_str()) != 0) writeFailed(shownPath, errno);
         made.push_back({folder, name, &link});
         continue;
       }
-      if (protected_.is(st))
-        throw CommandError(kUnsafeName, "解凍中の書庫そのものは上書きしません: " + escapeControls(shown(link.path)));
-      if (S_ISDIR(st.st_mode)) throw OutputError(shownPath, EISDIR);
+      if (protected_.is(st)) refuse(lha::ErrorKind::ArchiveItself, shownPath);
+      if (S_ISDIR(st.st_mode)) writeFailed(shownPath, EISDIR);
       const std::string temp = temporaryName();
-      if (symlinkat(link.target.c_str(), dir, temp.c_str()) != 0) throw OutputError(shownPath, errno);
+      TemporaryName registered(dir, temp);
+      const int linked = symlinkat(link.target.c_str(), dir, temp.c_str());
+      const int error = errno;
+      registered.created();
+      if (linked != 0) writeFailed(shownPath, error);
       if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
         const int error = errno;
         unlinkat(dir, temp.c_str(), 0);
-        throw OutputError(shownPath, error);
+        writeFailed(shownPath, error);
       }
       made.push_back({folder, name, &link});
-    } catch (const CommandError& e) {
-      refused(e.code(), e.what());
-    } catch (const OutputError& e) {
-      refused(kWriteError, e.what());
+    } catch (const lha::Error& e) {
+      refused(e);
     }
   }
 
@@ -290,22 +361,20 @@ void ExtractTree::finish(const std::function<void(int, const std::string&)>& ref
     for (auto it = made.begin(); it != made.end();) {
       std::vector<std::string> at = it->folder;
       bool existing = true;
-      if (staysInside(at, existing, it->link->target, 0)) {
+      const Reach reached = reach(at, existing, it->link->target, 0);
+      if (reached == Reach::Inside) {
         ++it;
         continue;
       }
-      const std::string shownPath = shown(it->link->path) + " -> " + it->link->target;
       try {
         const int dir = openFolder(it->folder, it->folder.size(), false);
         struct stat st;
         if (fstatat(dir, it->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode) &&
             unlinkat(dir, it->name.c_str(), 0) != 0)
-          throw OutputError(shownPath, errno);
-        refused(kUnsafeName, "展開先の外を指すリンクは作りません: " + escapeControls(shownPath));
-      } catch (const CommandError& e) {
-        refused(e.code(), e.what());
-      } catch (const OutputError& e) {
-        refused(kWriteError, e.what());
+          writeFailed(shown(it->link->path), errno);
+        refuseLink(reached, *it->link);
+      } catch (const lha::Error& e) {
+        refused(e);
       }
       it = made.erase(it);
       removed = true;
@@ -320,10 +389,8 @@ void ExtractTree::finish(const std::function<void(int, const std::string&)>& ref
       const int fd = openFolder(folder.path, folder.path.size(), false);
       if (folder.attributes.unixMode) fchmod(fd, permissionBits(*folder.attributes.unixMode));
       setTimes(fd, folder.attributes.mtime);
-    } catch (const CommandError& e) {
-      refused(e.code(), e.what());
-    } catch (const OutputError& e) {
-      refused(kWriteError, e.what());
+    } catch (const lha::Error& e) {
+      refused(e);
     }
   }
 }

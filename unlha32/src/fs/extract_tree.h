@@ -3,8 +3,11 @@
 // Every path is walked from the target folder's descriptor one component at
 // a time with O_NOFOLLOW, so no symbolic link is followed while writing, and
 // member paths reach here already split into plain components (no "..", no
-// root). Each file is written under a temporary name in its folder and
-// renamed into place only when its data is complete and checked. Symbolic
+// root). Each file is written as an unnamed file in its folder (O_TMPFILE)
+// and linked into place only when its data is complete and checked, so that
+// no end of the process leaves a partial file; where the file system has no
+// unnamed files, a temporary name is used and removed on failure and on the
+// signals that end a process (fs/temporary_names.h). Symbolic
 // links are made last, each only when its target stays inside the folder;
 // folders get their permissions and times after everything inside them.
 //
@@ -22,13 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "base/file_handle.h"
 #include "base/stream.h"
 #include "fs/resolve.h"
 
 namespace unlha {
 
-// A member's stored path as components to write. Throws
-// CommandError(kUnsafeName) for "..", a NUL byte, or nothing left.
+// A member's stored path as components to write. Throws lha::Error of kind
+// NameWithDotDot, NameWithNul or NameEmpty.
 struct MemberPath {
   std::vector<std::string> components;
   bool madeRelative = false;  // a leading "/" or drive letter was dropped
@@ -45,7 +50,7 @@ struct FileAttributes {
 class ExtractTree {
  public:
   // Opens the target folder, which must exist; `keep` is never replaced.
-  // Throws OutputError.
+  // Throws Error(Write).
   ExtractTree(const std::string& root, const FileIdentity& keep);
   ~ExtractTree();
   ExtractTree(const ExtractTree&) = delete;
@@ -57,8 +62,8 @@ class ExtractTree {
   // data into the sink and throws on any failure, which leaves nothing behind.
   // A regular file there whose time is newer than attributes.mtime is kept,
   // unless `replace` (the file was written by this extraction). Throws
-  // OutputError, CommandError(kUnsafeName) (also for the file to keep), and
-  // whatever `fill` throws.
+  // lha::Error (Write, PathThroughLink, ArchiveItself for the file to keep)
+  // and whatever `fill` throws.
   Outcome writeFile(const std::vector<std::string>& path, const FileAttributes& attributes, bool replace,
                     const std::function<void(lha::Sink&)>& fill);
 
@@ -72,9 +77,9 @@ class ExtractTree {
   void addSymlink(const std::vector<std::string>& path, const std::string& target);
 
   // Makes the queued links, then sets the folders' permissions and times.
-  // `refused` is called for each link not made (with its shown path and the
-  // reason code and message); other failures go there too.
-  void finish(const std::function<void(int code, const std::string& message)>& refused);
+  // `refused` is called for each link not made (LinkLeadsOut, LinkLoop);
+  // other failures go there too.
+  void finish(const std::function<void(const lha::Error&)>& refused);
 
   // The path of an entry as shown in reports: the target folder's own name is
   // left out.
@@ -93,11 +98,13 @@ class ExtractTree {
   // Opens the folder path[0, count), creating missing folders when `create`.
   // Returns a descriptor owned by the cache.
   int openFolder(const std::vector<std::string>& path, size_t count, bool create);
-  bool staysInside(std::vector<std::string>& at, bool& existing, const std::string& target, int depth);
+  // Where `target`, followed from the folder `at`, leads.
+  enum class Reach { Inside, Outside, Loop };
+  Reach reach(std::vector<std::string>& at, bool& existing, const std::string& target, int depth);
 
-  int root_ = -1;
+  lha::FileHandle root_;
   FileIdentity protected_;
-  std::map<std::string, int> openFolders_;  // key: path from the target folder
+  std::map<std::string, lha::FileHandle> openFolders_;  // key: path from the target folder
   std::vector<Folder> folders_;
   std::vector<Link> links_;
 };

@@ -5,41 +5,31 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/display_text.h"
-#include "base/errno_text.h"
-
 namespace unlha {
 
 namespace {
 constexpr size_t kSinkBlock = 256 * 1024;
 }
 
-InputError::InputError(const std::string& path, int error)
-    : lha::Error(lha::ErrorKind::Io, "読み込みエラー: " + escapeControls(path) + "（" + describeErrno(error) + "）"),
-      path_(path),
-      error_(error) {}
-
-OutputError::OutputError(const std::string& path, int error)
-    : lha::Error(lha::ErrorKind::Io, "書き込みエラー: " + escapeControls(path) + "（" + describeErrno(error) + "）"),
-      path_(path),
-      error_(error) {}
-
-FileSource::FileSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-
-FileSource::~FileSource() {
-  if (fd_ >= 0) close(fd_);
-}
+FileSource::FileSource(lha::FileHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
 
 size_t FileSource::read(uint8_t* data, size_t capacity) {
   for (;;) {
-    const ssize_t n = ::read(fd_, data, capacity);
-    if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) throw InputError(path_, errno);
+    const ssize_t n = ::read(file_.fd(), data, capacity);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw lha::Error(lha::ErrorKind::Read, errno, file_.path());
+    }
+    done_ += static_cast<uint64_t>(n);
+    if (n == 0 ? done_ < size_ : done_ > size_)
+      throw lha::Error(lha::ErrorKind::Changed, n == 0 ? "file shrank" : "file grew").withPath(file_.path());
+    return static_cast<size_t>(n);
   }
 }
 
 void FileSource::rewind() {
-  if (lseek(fd_, 0, SEEK_SET) != 0) throw InputError(path_, errno);
+  if (lseek(file_.fd(), 0, SEEK_SET) != 0) throw lha::Error(lha::ErrorKind::Read, errno, file_.path());
+  done_ = 0;
 }
 
 FdSink::FdSink(int fd, std::string path) : fd_(fd), path_(std::move(path)), buffer_(new uint8_t[kSinkBlock]) {}
@@ -70,7 +60,7 @@ void FdSink::writeAll(const uint8_t* data, size_t size) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw OutputError(path_, errno);
+      throw lha::Error(lha::ErrorKind::Write, errno, path_);
     }
     data += n;
     size -= static_cast<size_t>(n);

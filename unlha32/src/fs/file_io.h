@@ -1,5 +1,6 @@
-// Files as the engine's Sources and Sinks, in large blocks, and the two error
-// types that tell the command layer on which side an I/O failure happened.
+// Files as the engine's Sources and Sinks, in large blocks. A failure is an
+// lha::Error of kind Read or Write naming the file, so that it keeps its side
+// whatever layer it passes through.
 #pragma once
 
 #include <cstdint>
@@ -7,50 +8,30 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/file_handle.h"
 #include "base/stream.h"
 
 namespace unlha {
 
-// A file we read to pack could not be read (the message names it).
-class InputError : public lha::Error {
- public:
-  InputError(const std::string& path, int error);
-  const std::string& path() const { return path_; }
-  int error() const { return error_; }
-
- private:
-  std::string path_;
-  int error_;
-};
-
-// A file we extract or create could not be written.
-class OutputError : public lha::Error {
- public:
-  OutputError(const std::string& path, int error);
-  const std::string& path() const { return path_; }
-  int error() const { return error_; }
-
- private:
-  std::string path_;
-  int error_;
-};
-
-// Reads an open file descriptor (owned) from its start. read() hands out
-// whatever the kernel gives for the caller's capacity; there is no second
-// buffer in between, since the engine reads in large blocks itself.
+// Reads an open file from its start. read() hands out whatever the kernel
+// gives for the caller's capacity; there is no second buffer in between,
+// since the engine reads in large blocks itself.
+//
+// The file is expected to hold `size` bytes, its size when it was opened:
+// one that turns out shorter or longer while it is read throws
+// Error(Changed), so that a file changed under us is never stored cut short
+// or with a size that its header does not tell.
 class FileSource final : public lha::Source {
  public:
-  FileSource(int fd, std::string path);
-  ~FileSource() override;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
+  FileSource(lha::FileHandle file, uint64_t size);
 
   size_t read(uint8_t* data, size_t capacity) override;
   void rewind() override;
 
  private:
-  int fd_;
-  std::string path_;
+  lha::FileHandle file_;
+  uint64_t size_;
+  uint64_t done_ = 0;
 };
 
 // Writes to a file descriptor it does not own, collecting small writes into a

@@ -1,0 +1,32 @@
+// One line of a report as its parts: what happened, the file or member it
+// happened to, and why. Kept in parts so that the line that opens a report
+// can be shortened to fit a small buffer by cutting the path in its middle,
+// while the words and the cause stay whole.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace unlha {
+
+// The first line of every report fits in this many bytes, so that a 120-byte
+// buffer holds it whole with its line end and NUL.
+inline constexpr size_t kFirstLineBytes = 118;
+
+struct Message {
+  std::string words;    // "書き込みエラー"
+  std::string subject;  // the path or name as it is (escaped when shown); may be empty
+  std::string cause;    // "ディスクの空きがありません"; may be empty
+
+  // "words: subject（cause）", the subject escaped. With a limit, the subject
+  // is shortened in its middle ("…") so that the whole fits in `limit` bytes
+  // where the words and the cause leave room for it.
+  std::string text(size_t limit = std::string::npos) const;
+};
+
+// `text` escaped for a report, shortened in its middle to at most `limit`
+// bytes, never inside a character or an escape.
+std::string shortenMiddle(std::string_view text, size_t limit);
+
+}  // namespace unlha

@@ -1,0 +1,98 @@
+#include "fs/temporary_names.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace unlha {
+
+namespace {
+
+constexpr int kSlots = 64;
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+enum SlotState : int { kFree, kFilling, kReady };
+
+struct Slot {
+  std::atomic<int> state{kFree};
+  int folder = -1;
+  char name[PATH_MAX] = {};
+};
+
+Slot slots[kSlots];
+std::atomic<bool> ending{false};  // a handler has begun removing
+std::atomic<int> creating{0};     // registrations whose file may be coming into being
+
+// Only async-signal-safe calls: nanosleep, unlinkat, raise.
+void removeAndEnd(int signal) {
+  ending.store(true);
+  // The thread that creates a file may be this very one, interrupted: wait
+  // a little for the others, not for ever.
+  for (int i = 0; i < 200 && creating.load() > 0; ++i) {
+    const timespec pause{0, 250 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  for (Slot& slot : slots)
+    if (slot.state.load(std::memory_order_acquire) == kReady) unlinkat(slot.folder, slot.name, 0);
+  // SA_RESETHAND has put the default action back; the signal is blocked
+  // while this handler runs and ends the process as soon as it returns.
+  raise(signal);
+}
+
+void installHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int signal : kSignals) {
+      struct sigaction current {};
+      if (sigaction(signal, nullptr, &current) != 0) continue;
+      if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+      struct sigaction ours {};
+      ours.sa_handler = removeAndEnd;
+      ours.sa_flags = SA_RESETHAND;
+      sigemptyset(&ours.sa_mask);
+      sigaction(signal, &ours, nullptr);
+    }
+  });
+}
+
+}  // namespace
+
+TemporaryName::TemporaryName(int folder, const std::string& name) {
+  if (name.size() >= PATH_MAX) return;
+  installHandlers();
+  creating.fetch_add(1);
+  creating_ = true;
+  if (ending.load()) {
+    // The process is ending; the handler removes what exists, and nothing
+    // more is made.
+    creating.fetch_sub(1);
+    for (;;) pause();
+  }
+  for (int i = 0; i < kSlots; ++i) {
+    int expected = kFree;
+    if (!slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) continue;
+    slots[i].folder = folder;
+    std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
+    slots[i].state.store(kReady, std::memory_order_release);
+    slot_ = i;
+    return;
+  }
+}
+
+void TemporaryName::created() {
+  if (creating_) creating.fetch_sub(1);
+  creating_ = false;
+}
+
+TemporaryName::~TemporaryName() {
+  created();
+  if (slot_ >= 0) slots[slot_].state.store(kFree, std::memory_order_release);
+}
+
+}  // namespace unlha

@@ -1,0 +1,46 @@
+// Names of temporary files that a signal must not leave behind.
+//
+// Extraction and packing write into unnamed files where the file system has
+// them, and nothing is left of those after any end of the process. Where it
+// has none, or where a finished file must replace an old one, a file exists
+// under a temporary name for a while; such a name is registered here while
+// it exists. The first registration installs a handler for SIGINT, SIGTERM
+// and SIGHUP (only where the signal still has its default action, which ends
+// the process): it removes every registered name, then lets the signal end
+// the process as it would have. A process killed outright (SIGKILL) cannot
+// be helped; unnamed files cover that.
+//
+// Other threads go on while the handler runs, so a name could be created
+// just after the handler looked. A registration therefore counts as
+// "creating" until created() is called: the handler waits for those to
+// settle before it removes anything, and once it has begun, no new creation
+// starts (the thread that tries waits for the end of the process instead).
+//
+// The registry is a fixed table of slots claimed with atomics, so the handler
+// reads it without locks or allocation, whatever thread it interrupts.
+#pragma once
+
+#include <string>
+
+namespace unlha {
+
+class TemporaryName {
+ public:
+  // Registers `name` in the folder open as `folder` (AT_FDCWD for a path),
+  // which must stay open while the registration lives; create the file next,
+  // then call created(). When the table is full the name is simply not
+  // registered (it is still removed on every ordinary failure).
+  TemporaryName(int folder, const std::string& name);
+  ~TemporaryName();  // unregisters; the file is left as it is
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+
+  // The file now exists (or its creation failed).
+  void created();
+
+ private:
+  int slot_ = -1;
+  bool creating_ = false;
+};
+
+}  // namespace unlha
