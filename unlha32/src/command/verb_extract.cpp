@@ -245,7 +245,7 @@ Outcome runExtract(const ParsedCommand& command, lha::Progress& progress) {
     if (job.written) lastWritten[ExtractTree::shown(job.path)] = job.ordinal;
   for (const LinkJob& link : links) lastLink[ExtractTree::shown(link.path)] = link.ordinal;
   std::vector<Line> linkLines;
-  for (LinkJob& link : links) {
+  for (const LinkJob& link : links) {
     const std::string shownPath = ExtractTree::shown(link.path);
     const auto file = lastWritten.find(shownPath);
     const bool fileLater = file != lastWritten.end() && file->second > link.ordinal;
