@@ -54,8 +54,8 @@ void makeFolders(const std::string& path) {
   if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw lha::Error(lha::ErrorKind::Write, errno, path);
 }
 
-FileAttributes attributesOf(const lha::Member& member) {
-  FileAttributes attributes;
+RestoredAttributes attributesOf(const lha::Member& member) {
+  RestoredAttributes attributes;
   attributes.mtime = member.mtime;
   attributes.unixMode = member.unixMode;
   attributes.readOnly = (member.dosAttribute & 0x01) != 0;
@@ -125,7 +125,7 @@ void decodeFiles(const std::string& archive, const FileIdentity& self, const std
         lha::CountingSink sink(file, progress);
         reader->extract(sink);
       });
-      if (outcome == ExtractTree::Outcome::KeptNewer) {
+      if (outcome == ExtractTree::WriteOutcome::KeptNewer) {
         job.lines.push_back({kKeptNewer, {"新しいファイルを残しました", ExtractTree::shown(job.path), ""}});
       } else {
         job.written = true;
