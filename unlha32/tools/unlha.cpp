@@ -49,7 +49,7 @@ const char kUsage[] =
     "  -h1   ヘッダレベル 1\n"
     "  -h2   ヘッダレベル 2（既定）\n"
     "  --    スイッチの終わり\n"
-    "終了状態: 0 成功、1 コマンドの誤り、2〜13 失敗の種類（man unlha）\n";
+    "終了状態: 0 成功、1 コマンドの誤り、2〜16 失敗の種類（man unlha）\n";
 
 const char kVersion[] = "unlha (pexra) " PEXRA_VERSION "\n";
 
