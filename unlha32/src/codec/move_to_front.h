@@ -35,8 +35,29 @@ class MoveToFront {
 
   // Moves the bytes [from, to), output since the list was last used, to the
   // front as if each had been moved in turn.
-  void catchUp(const uint8_t* from, const uint8_t* to) {
-    if (from == to) return;
+  [[gnu::always_inline]] void catchUp(const uint8_t* from, const uint8_t* to) {
+    if (from != to) moveToFront(from, to);
+  }
+
+  // The byte at index k (0..255), moved to the front.
+  uint8_t take(unsigned k) {
+    uint8_t* const list = list_.data();
+    const uint8_t b = list[k];
+    // Entries 0..k-1 move up by one: eight at a time from the top (each
+    // step reads below what the one before wrote), then one at a time.
+    unsigned i = k;
+    for (; i >= 8; i -= 8) {
+      uint64_t eight;
+      std::memcpy(&eight, list + i - 8, 8);
+      std::memcpy(list + i - 7, &eight, 8);
+    }
+    for (; i > 0; --i) list[i] = list[i - 1];
+    list[0] = b;
+    return b;
+  }
+
+ private:
+  [[gnu::noinline]] void moveToFront(const uint8_t* from, const uint8_t* to) {
     if (++stamp_ == 0) {
       seen_.fill(0);
       stamp_ = 1;
@@ -66,24 +87,6 @@ class MoveToFront {
     std::memcpy(list_.data(), next, end);
   }
 
-  // The byte at index k (0..255), moved to the front.
-  uint8_t take(unsigned k) {
-    uint8_t* const list = list_.data();
-    const uint8_t b = list[k];
-    // Entries 0..k-1 move up by one: eight at a time from the top (each
-    // step reads below what the one before wrote), then one at a time.
-    unsigned i = k;
-    for (; i >= 8; i -= 8) {
-      uint64_t eight;
-      std::memcpy(&eight, list + i - 8, 8);
-      std::memcpy(list + i - 7, &eight, 8);
-    }
-    for (; i > 0; --i) list[i] = list[i - 1];
-    list[0] = b;
-    return b;
-  }
-
- private:
   std::array<uint8_t, 256> list_;
   std::array<uint32_t, 256> seen_{};  // == stamp_: seen in the current catchUp()
   uint32_t stamp_ = 0;

@@ -98,28 +98,29 @@ class Pmarc1Decoder {
   uint8_t* decodeBlockOfOutput() {
     uint8_t* out = output_.window.out;
     uint8_t* const stop = output_.window.blockEnd();
+    BitCursor bits = bits_.cursor();
     while (out < stop) {
-      bits_.refill();
+      bits_.refill(bits);
       // A run of fewer than the most literals is followed by a match
       // without an item bit of its own.
-      if (matchPending_ || bits_.take(1) == 0) {
+      if (matchPending_ || bits.take(1) == 0) {
         matchPending_ = false;
-        out = match(out);
+        out = match(out, bits);
       } else {
-        out = literalRun(out);
+        out = literalRun(out, bits);
       }
     }
+    bits_.cursor() = bits;
     return out;
   }
 
   // A run of literals; its bits are read only as far as the member goes.
-  uint8_t* literalRun(uint8_t* out) {
-    const unsigned count = runLength();
+  uint8_t* literalRun(uint8_t* out, BitCursor& bits) {
+    const unsigned count = runLength(bits);
     matchPending_ = count < kMaxRun;
     const unsigned wanted = static_cast<unsigned>(std::min<uint64_t>(count, output_.window.remainingAfter(out)));
     output_.beginLiterals(out);
     // A literal takes at most 11 bits, so one refill serves four.
-    BitCursor bits = bits_.cursor();
     for (unsigned i = 0; i < wanted;) {
       bits_.refill(bits);
       for (const unsigned group = std::min(wanted, i + 4); i < group; ++i) {
@@ -130,52 +131,51 @@ class Pmarc1Decoder {
         *out++ = output_.take(pm1::kRangeBase[range] + bits.take(pm1::kRangeBits[range]));
       }
     }
-    bits_.cursor() = bits;
     output_.endLiterals(out);
     return out;
   }
 
-  unsigned runLength() {
-    unsigned x = bits_.take(2);
+  static unsigned runLength(BitCursor& bits) {
+    unsigned x = bits.take(2);
     if (x < 3) return x + 1;
-    x = bits_.take(3);
+    x = bits.take(3);
     if (x < 7) return x + 4;
-    x = bits_.take(4);
+    x = bits.take(4);
     if (x < 14) return x + 11;
-    if (x == 14) return 25 + bits_.take(6);
-    return 89 + bits_.take(7);
+    if (x == 14) return 25 + bits.take(6);
+    return 89 + bits.take(7);
   }
 
-  uint8_t* match(uint8_t* out) {
-    bits_.refill();
+  uint8_t* match(uint8_t* out, BitCursor& bits) {
+    bits_.refill(bits);
     const uint64_t p = output_.position(out);
-    const auto bitIf = [&](uint64_t from, unsigned otherwise) { return p >= from ? bits_.take(1) : otherwise; };
+    const auto bitIf = [&](uint64_t from, unsigned otherwise) { return p >= from ? bits.take(1) : otherwise; };
     unsigned kind;
-    if (bits_.take(1) == 0) {
+    if (bits.take(1) == 0) {
       kind = bitIf(576, 0) ? 4 : bitIf(64, 0);
     } else if (bitIf(64, 1) == 0) {
       kind = 3;
     } else {
       kind = bitIf(2624, 1) ? 2 : 5;
     }
-    const unsigned length = kind < 2 ? 2 : matchLength();
+    const unsigned length = kind < 2 ? 2 : matchLength(bits);
     size_t distance;
     switch (kind) {
       case 0:
       case 2:
-        distance = bits_.take(6);
+        distance = bits.take(6);
         break;
       case 1:
-        distance = 64 + bits_.take(8);
+        distance = 64 + bits.take(8);
         break;
       case 3:
-        distance = 64 + bits_.take(p < 320 ? 8 : 9);
+        distance = 64 + bits.take(p < 320 ? 8 : 9);
         break;
       case 4:
-        distance = 576 + bits_.take(p < 832 ? 8 : p < 1088 ? 9 : p < 1600 ? 10 : 11);
+        distance = 576 + bits.take(p < 832 ? 8 : p < 1088 ? 9 : p < 1600 ? 10 : 11);
         break;
       default:
-        distance = 2624 + bits_.take(p < 2880 ? 8 : p < 3136 ? 9 : p < 3648 ? 10 : p < 4672 ? 11 : p < 6720 ? 12 : 13);
+        distance = 2624 + bits.take(p < 2880 ? 8 : p < 3136 ? 9 : p < 3648 ? 10 : p < 4672 ? 11 : p < 6720 ? 12 : 13);
         break;
     }
     SAFETY_CHECK(distance < p, Corrupt, "match reaches before the first byte");
@@ -184,17 +184,17 @@ class Pmarc1Decoder {
     return out + length;
   }
 
-  unsigned matchLength() {
-    unsigned x = bits_.take(2);
+  static unsigned matchLength(BitCursor& bits) {
+    unsigned x = bits.take(2);
     if (x < 3) return x + 3;
-    x = bits_.take(3);
+    x = bits.take(3);
     if (x < 5) return x + 6;
-    if (x == 5) return 11 + bits_.take(2);
-    if (x == 6) return 15 + bits_.take(3);
-    const unsigned y = bits_.take(6);
+    if (x == 5) return 11 + bits.take(2);
+    if (x == 6) return 15 + bits.take(3);
+    const unsigned y = bits.take(6);
     if (y < 62) return y + 23;
-    if (y == 62) return 85 + bits_.take(5);
-    return 117 + bits_.take(7);
+    if (y == 62) return 85 + bits.take(5);
+    return 117 + bits.take(7);
   }
 
   BitReader bits_;

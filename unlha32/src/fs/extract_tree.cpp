@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/background_close.h"
 #include "base/error.h"
 #include "fs/file_io.h"
 #include "fs/temporary_names.h"
@@ -194,6 +195,16 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
     }
     if (!file.isOpen()) writeFailed(shownName, EEXIST);
   }
+  // A file thrown away because the caller cancelled closes on a thread of its
+  // own (base/background_close.h), after its temporary name is gone. After a
+  // failure it closes here: on a full disk the next member needs its space.
+  struct Abandon {
+    lha::FileHandle& file;
+    bool cancelled = false;
+    ~Abandon() {
+      if (cancelled && file.isOpen()) lha::closeInBackground(file.release());
+    }
+  } abandon{file};
   // Removes the temporary name on every way out that does not commit it.
   struct Remover {
     int dir;
@@ -204,7 +215,12 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
   } remover{dir, temp};
 
   FdSink sink(file.fd(), shownName);
-  fill(sink);
+  try {
+    fill(sink);
+  } catch (const lha::Error& e) {
+    abandon.cancelled = e.kind() == lha::ErrorKind::Cancelled;
+    throw;
+  }
   sink.flush();
   if (attributes.unixMode) {
     if (fchmod(file.fd(), permissionBits(*attributes.unixMode)) != 0) writeFailed(shownName, errno);
