@@ -159,8 +159,9 @@ int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, 
   return fd;
 }
 
-ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path, const FileAttributes& attributes,
-                                            bool replace, const std::function<void(lha::Sink&)>& fill) {
+ExtractTree::WriteOutcome ExtractTree::writeFile(const std::vector<std::string>& path,
+                                                 const RestoredAttributes& attributes, bool replace,
+                                                 const std::function<void(lha::Sink&)>& fill) {
   const int dir = openFolder(path, path.size() - 1, true);
   const std::string& name = path.back();
   const std::string shownName = shown(path);
@@ -169,7 +170,7 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
   if (exists) {
     if (protected_.is(st)) refuse(lha::ErrorKind::ArchiveItself, shownName);
     if (S_ISDIR(st.st_mode)) writeFailed(shownName, EISDIR);
-    if (!replace && S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return Outcome::KeptNewer;
+    if (!replace && S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return WriteOutcome::KeptNewer;
   }
 
   // The data goes into an unnamed file in the folder, which no end of the
@@ -257,12 +258,12 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
     if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) writeFailed(shownName, errno);
     temp.clear();
   }
-  return Outcome::Written;
+  return WriteOutcome::Written;
 }
 
 void ExtractTree::makeParents(const std::vector<std::string>& path) { openFolder(path, path.size() - 1, true); }
 
-void ExtractTree::makeDirectory(const std::vector<std::string>& path, const FileAttributes& attributes) {
+void ExtractTree::makeDirectory(const std::vector<std::string>& path, const RestoredAttributes& attributes) {
   openFolder(path, path.size(), true);
   folders_.push_back(Folder{path, attributes});
 }
