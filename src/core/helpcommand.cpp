@@ -12,8 +12,7 @@ QString helptext(const QStringList& lines) {
   return text;
 }
 
-std::optional<HelpContent> loadhelp(HelpFileReader& files, ProgramInfo& program,
-                                    MessageBoxService& boxes) {
+std::optional<HelpContent> loadhelp(HelpFileReader& files, ProgramInfo& program, MessageBoxService& boxes) {
   const QString name = helpfilename(program);
   // The separator goes in also behind a directory that already ends in one.
   const std::optional<QStringList> lines = files.readLines(program.directory() + kSeparator + name);

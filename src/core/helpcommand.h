@@ -31,7 +31,6 @@ QString helptext(const QStringList& lines);
 
 // Reads the help file from the program's directory. When it cannot be opened,
 // shows the OK box that names it and the program file, and answers nullopt.
-std::optional<HelpContent> loadhelp(HelpFileReader& files, ProgramInfo& program,
-                                    MessageBoxService& boxes);
+std::optional<HelpContent> loadhelp(HelpFileReader& files, ProgramInfo& program, MessageBoxService& boxes);
 
 }  // namespace core

@@ -2,8 +2,7 @@
 
 namespace core {
 
-qsizetype findnext(const QString& text, const QString& sought, qsizetype cursor,
-                   qsizetype recorded, bool firststep) {
+qsizetype findnext(const QString& text, const QString& sought, qsizetype cursor, qsizetype recorded, bool firststep) {
   // Standing on the previous hit, the search starts one character behind it,
   // so that the same "【" is not found twice.
   const qsizetype skip = (!firststep && cursor == recorded) ? 1 : 0;

@@ -17,11 +17,10 @@ inline const QString kHeadingClose = QStringLiteral("】");
 // last hit (cursor == recorded) and 0 on the first step. Exact comparison.
 // Returns the 1-based position of the occurrence, or 0 when there is none or
 // the search would start beyond the end of the text.
-qsizetype findnext(const QString& text, const QString& sought, qsizetype cursor,
-                   qsizetype recorded, bool firststep);
+qsizetype findnext(const QString& text, const QString& sought, qsizetype cursor, qsizetype recorded, bool firststep);
 
 struct Selection {
-  qsizetype start = 0;   // characters in front of the selection
+  qsizetype start = 0;  // characters in front of the selection
   qsizetype length = 0;
   bool operator==(const Selection&) const = default;
 };

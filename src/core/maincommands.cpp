@@ -11,9 +11,7 @@ OpenDialogRequest inputselectrequest() {
           {QStringLiteral("圧縮ファイル(*.lzh)"), QStringLiteral("すべてのファイル(*.*)")}};
 }
 
-void MainCommands::tell(const QString& text) {
-  boxes_.messageBox(text, Buttons::Ok, Icon::None, kProgramTitle);
-}
+void MainCommands::tell(const QString& text) { boxes_.messageBox(text, Buttons::Ok, Icon::None, kProgramTitle); }
 
 bool MainCommands::missing(const QString& text, const QString& message) {
   if (!text.isEmpty()) return false;
@@ -42,9 +40,8 @@ void MainCommands::press(MainFields& fields) {
   if (output.endsWith(separator_)) {
     // The directory typed is dropped: the archive goes beside the input.
     fields.setOutput(lzhname(input, separator_));
-    const int answer = boxes_.messageBox(QStringLiteral("圧縮先及び、ファイル名はいいですか？"),
-                                         Buttons::OkCancel, Icon::Information,
-                                         QStringLiteral("ファイル名確認"));
+    const int answer = boxes_.messageBox(QStringLiteral("圧縮先及び、ファイル名はいいですか？"), Buttons::OkCancel,
+                                         Icon::Information, QStringLiteral("ファイル名確認"));
     if (answer != AnswerOk) return;
   }
   module1_.dopress(input, fields.output(), 0);

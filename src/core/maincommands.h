@@ -29,8 +29,7 @@ OpenDialogRequest inputselectrequest();
 
 class MainCommands {
  public:
-  MainCommands(Module1& module1, MessageBoxService& boxes, OpenDialogService& openDialog,
-               QChar separator = kSeparator)
+  MainCommands(Module1& module1, MessageBoxService& boxes, OpenDialogService& openDialog, QChar separator = kSeparator)
       : module1_(module1), boxes_(boxes), openDialog_(openDialog), separator_(separator) {}
 
   // The Open dialog; a chosen file goes to the input field and its directory

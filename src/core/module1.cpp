@@ -58,8 +58,7 @@ bool Module1::dopress(const QString& files, const QString& archive, int16_t recu
 }
 
 bool Module1::dounpress(const QString& archive, const QString& directory) {
-  return call(QStringLiteral("e -x1 ") + archive + u' ' + directory + QStringLiteral(" *.*"),
-              kCommandBufferSize)
+  return call(QStringLiteral("e -x1 ") + archive + u' ' + directory + QStringLiteral(" *.*"), kCommandBufferSize)
              .result == 0;
 }
 

@@ -17,8 +17,7 @@ inline constexpr int kListingAttempts = 3;
 
 class Module1 {
  public:
-  Module1(ArchiverLibrary& archiver, MessageBoxService& boxes, ListingWindow& listing,
-          AttributeQuery& attributes)
+  Module1(ArchiverLibrary& archiver, MessageBoxService& boxes, ListingWindow& listing, AttributeQuery& attributes)
       : archiver_(archiver), boxes_(boxes), listing_(listing), attributes_(attributes) {}
 
   // "u -r2x1 " when recursive is exactly 1, else "u "; then archive, " ", files.

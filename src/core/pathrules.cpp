@@ -15,9 +15,7 @@ QString dirpart(const QString& path, QChar separator) {
   return last < 0 ? QString() : path.left(last + 1);
 }
 
-QString addbslash(const QString& text, QChar separator) {
-  return text.endsWith(separator) ? text : text + separator;
-}
+QString addbslash(const QString& text, QChar separator) { return text.endsWith(separator) ? text : text + separator; }
 
 QString withoutextension(const QString& path, QChar separator) {
   const qsizetype componentStart = path.lastIndexOf(separator) + 1;

@@ -27,8 +27,8 @@ void ShellMode::run(const QString& path) {
   const QString question =
       path + QStringLiteral("\r\n\r\n") +
       QStringLiteral("解凍作業→【はい】、 圧縮作業→【いいえ】、閲覧作業→【キャンセル】、をクリックして下さい。");
-  const int answer = boxes_.messageBox(question, Buttons::YesNoCancel, Icon::Question,
-                                       QStringLiteral("解凍・圧縮・閲覧選択"));
+  const int answer =
+      boxes_.messageBox(question, Buttons::YesNoCancel, Icon::Question, QStringLiteral("解凍・圧縮・閲覧選択"));
   if (answer == AnswerCancel) {
     view(path);
     return;
@@ -43,8 +43,8 @@ void ShellMode::view(const QString& path) {
 }
 
 void ShellMode::confirmquit() {
-  const int answer = boxes_.messageBox(QStringLiteral("終了していいですか？"), Buttons::OkCancel,
-                                       Icon::Information, QStringLiteral("終了確認"));
+  const int answer = boxes_.messageBox(QStringLiteral("終了していいですか？"), Buttons::OkCancel, Icon::Information,
+                                       QStringLiteral("終了確認"));
   if (answer == AnswerOk) end_.endNow(0);
 }
 
@@ -66,8 +66,8 @@ void ShellMode::press(const QString& path) {
   // The library adds ".lzh" only to a name without an extension; the message
   // names the archive it wrote.
   const QString written = hasextension(archive) ? archive : archive + QStringLiteral(".lzh");
-  boxes_.messageBox(files + QStringLiteral(" を ") + written + QStringLiteral(" に圧縮しました。"),
-                    Buttons::Ok, Icon::None, kProgramTitle);
+  boxes_.messageBox(files + QStringLiteral(" を ") + written + QStringLiteral(" に圧縮しました。"), Buttons::Ok,
+                    Icon::None, kProgramTitle);
   endProgram(0);
 }
 
@@ -75,8 +75,8 @@ void ShellMode::unpress(const QString& path) {
   QString proposal = dirpart(path);
   QString directory;
   for (;;) {
-    directory = inputs_.inputBox(QStringLiteral("解凍先のディレクトリ名を入力して下さい。"),
-                                 QStringLiteral("解凍先"), proposal);
+    directory = inputs_.inputBox(QStringLiteral("解凍先のディレクトリ名を入力して下さい。"), QStringLiteral("解凍先"),
+                                 proposal);
     if (!directory.isEmpty()) break;
     proposal = directory;  // a later showing proposes the previous (empty) answer
     confirmquit();
@@ -84,8 +84,8 @@ void ShellMode::unpress(const QString& path) {
   directory = addbslash(directory);
 
   if (!module1_.dounpress(path, directory)) end_.endNow(kFailureStatus);
-  boxes_.messageBox(path + QStringLiteral(" を ") + directory + QStringLiteral(" に解凍しました。"),
-                    Buttons::Ok, Icon::None, kProgramTitle);
+  boxes_.messageBox(path + QStringLiteral(" を ") + directory + QStringLiteral(" に解凍しました。"), Buttons::Ok,
+                    Icon::None, kProgramTitle);
   endProgram(0);
 }
 

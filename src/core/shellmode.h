@@ -13,8 +13,8 @@ namespace core {
 
 class ShellMode {
  public:
-  ShellMode(Module1& module1, MessageBoxService& boxes, InputBoxService& inputs,
-            AttributeQuery& attributes, ProgramEnd& end)
+  ShellMode(Module1& module1, MessageBoxService& boxes, InputBoxService& inputs, AttributeQuery& attributes,
+            ProgramEnd& end)
       : module1_(module1), boxes_(boxes), inputs_(inputs), attributes_(attributes), end_(end) {}
 
   // Runs shell mode for a non-empty command line. Returns only when the user

@@ -51,12 +51,9 @@ class InputBlocker : public QObject {
       case QEvent::TouchEnd:
       case QEvent::DragEnter:
       case QEvent::DragMove:
-      case QEvent::Drop:
-        return true;
-      case QEvent::Close:
-        return event->spontaneous();  // the window manager's close button
-      default:
-        return false;
+      case QEvent::Drop: return true;
+      case QEvent::Close: return event->spontaneous();  // the window manager's close button
+      default: return false;
     }
   }
 

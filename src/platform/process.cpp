@@ -9,9 +9,7 @@ namespace platform {
 
 QString ProcessInfo::directory() { return QCoreApplication::applicationDirPath(); }
 
-QString ProcessInfo::baseName() {
-  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
+QString ProcessInfo::baseName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
 QString ProcessInfo::commandLine() { return arguments_.mid(1).join(u' '); }
 

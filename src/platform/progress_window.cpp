@@ -76,15 +76,11 @@ QString actionOf(const QString& command) {
   const char16_t verb = command.isEmpty() ? u' ' : command.front().toLower().unicode();
   switch (verb) {
     case u'u':
-    case u'a':
-      return QStringLiteral("圧縮しています…");
+    case u'a': return QStringLiteral("圧縮しています…");
     case u'e':
-    case u'x':
-      return QStringLiteral("解凍しています…");
-    case u'l':
-      return QStringLiteral("書庫の内容を読んでいます…");
-    default:
-      return QStringLiteral("処理しています…");
+    case u'x': return QStringLiteral("解凍しています…");
+    case u'l': return QStringLiteral("書庫の内容を読んでいます…");
+    default: return QStringLiteral("処理しています…");
   }
 }
 

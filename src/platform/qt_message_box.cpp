@@ -21,8 +21,7 @@ QMessageBox::Icon toQtIcon(core::Icon icon) {
   return QMessageBox::NoIcon;
 }
 
-QPushButton* addButton(QMessageBox& box, const QString& caption, QMessageBox::ButtonRole role,
-                       const char* name) {
+QPushButton* addButton(QMessageBox& box, const QString& caption, QMessageBox::ButtonRole role, const char* name) {
   QPushButton* button = box.addButton(caption, role);
   button->setObjectName(QString::fromLatin1(name));
   return button;
@@ -51,8 +50,8 @@ void placeBeside(QDialog& box, const QWidget* owner) {
 
 }  // namespace
 
-int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon,
-                             const QString& title, const QString& detail) {
+int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
+                             const QString& detail) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(title.isEmpty() ? core::kProgramTitle : title);
   box.setText(text);

@@ -19,8 +19,7 @@ QStringList qtNameFilters(const QStringList& filters) {
       result << filter;
       continue;
     }
-    QStringList patterns = match.captured(1).split(QRegularExpression(QStringLiteral("[ ;]+")),
-                                                   Qt::SkipEmptyParts);
+    QStringList patterns = match.captured(1).split(QRegularExpression(QStringLiteral("[ ;]+")), Qt::SkipEmptyParts);
     // "*.*" is every file, as users of the program know it; to Qt it would
     // ask for a dot.
     for (QString& pattern : patterns)

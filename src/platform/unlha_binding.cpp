@@ -58,8 +58,8 @@ core::ArchiverReply UnlhaBinding::call(const QString& command, int bufferSize, c
     const ProgressCallback tell = [](void* context, const char* member, uint64_t done, uint64_t total) -> int32_t {
       return (*static_cast<const Progress*>(context))(QString::fromLocal8Bit(member), done, total) ? 1 : 0;
     };
-    reply.result = progressEntry_(0, narrow.constData(), buffer.data(), bufferSize, tell,
-                                  const_cast<Progress*>(&progress));
+    reply.result =
+        progressEntry_(0, narrow.constData(), buffer.data(), bufferSize, tell, const_cast<Progress*>(&progress));
   } else {
     reply.result = entry_(0, narrow.constData(), buffer.data(), bufferSize);
   }

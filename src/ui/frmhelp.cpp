@@ -178,9 +178,7 @@ bool frmhelp::eventFilter(QObject* watched, QEvent* event) {
 
 qsizetype frmhelp::selstart() const { return textposition(txthelp->textCursor().selectionStart()); }
 
-qsizetype frmhelp::sellength() const {
-  return textposition(txthelp->textCursor().selectionEnd()) - selstart();
-}
+qsizetype frmhelp::sellength() const { return textposition(txthelp->textCursor().selectionEnd()) - selstart(); }
 
 QString frmhelp::seltext() const { return text_.mid(selstart(), sellength()); }
 
@@ -207,8 +205,10 @@ qsizetype frmhelp::textposition(int boxposition) const {
   qsizetype high = static_cast<qsizetype>(crlfs_.size());
   while (low < high) {
     const qsizetype mid = (low + high) / 2;
-    if (crlfs_[static_cast<size_t>(mid)] - mid < boxposition) low = mid + 1;
-    else high = mid;
+    if (crlfs_[static_cast<size_t>(mid)] - mid < boxposition)
+      low = mid + 1;
+    else
+      high = mid;
   }
   return boxposition + low;
 }

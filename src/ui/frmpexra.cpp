@@ -38,8 +38,8 @@ class WrappingButton : public QPushButton {
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
     const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    painter.drawItemText(area, Qt::AlignCenter, palette(), isEnabled(),
-                         brokenAtBlanks(text(), area.width()), QPalette::ButtonText);
+    painter.drawItemText(area, Qt::AlignCenter, palette(), isEnabled(), brokenAtBlanks(text(), area.width()),
+                         QPalette::ButtonText);
   }
 
  private:
@@ -108,22 +108,21 @@ frmpexra::frmpexra(Forms& forms)
   layout->addWidget(inner_);
   inner_->setObjectName(QStringLiteral("inner"));
 
-  txtinputfile = field(inner_, "txtinputfile", QStringLiteral("圧縮（解凍）するファイルを入力"),
-                       QRect(64, 16, 281, 18));
-  txtoutputfile =
-      field(inner_, "txtoutputfile", QStringLiteral("解凍（圧縮）先のディレクトリ（ファイル名）を入力"),
-            QRect(64, 48, 281, 18));
-  cmdinputselect = button(new WrappingButton(QStringLiteral("   INPUT  ﾌｧｲﾙ選択"), inner_),
-                          "cmdinputselect", QStringLiteral("INPUTファイルを選択"), QRect(8, 80, 73, 41));
+  txtinputfile =
+      field(inner_, "txtinputfile", QStringLiteral("圧縮（解凍）するファイルを入力"), QRect(64, 16, 281, 18));
+  txtoutputfile = field(inner_, "txtoutputfile", QStringLiteral("解凍（圧縮）先のディレクトリ（ファイル名）を入力"),
+                        QRect(64, 48, 281, 18));
+  cmdinputselect = button(new WrappingButton(QStringLiteral("   INPUT  ﾌｧｲﾙ選択"), inner_), "cmdinputselect",
+                          QStringLiteral("INPUTファイルを選択"), QRect(8, 80, 73, 41));
   cmdinputselect->setDefault(true);
   cmdview = button(new QPushButton(QStringLiteral("閲覧"), inner_), "cmdview",
                    QStringLiteral("圧縮ファイルの中身を見る"), QRect(136, 80, 57, 41));
-  cmdpress = button(new QPushButton(QStringLiteral("圧縮"), inner_), "cmdpress",
-                    QStringLiteral("圧縮処理実行"), QRect(192, 80, 49, 41));
-  cmdunpress = button(new QPushButton(QStringLiteral("解凍"), inner_), "cmdunpress",
-                      QStringLiteral("解凍処理実行"), QRect(240, 80, 49, 41));
-  cmdcan = button(new QPushButton(QStringLiteral("終了"), inner_), "cmdcan",
-                  QStringLiteral("PEXRAを終了"), QRect(296, 80, 49, 41));
+  cmdpress = button(new QPushButton(QStringLiteral("圧縮"), inner_), "cmdpress", QStringLiteral("圧縮処理実行"),
+                    QRect(192, 80, 49, 41));
+  cmdunpress = button(new QPushButton(QStringLiteral("解凍"), inner_), "cmdunpress", QStringLiteral("解凍処理実行"),
+                      QRect(240, 80, 49, 41));
+  cmdcan = button(new QPushButton(QStringLiteral("終了"), inner_), "cmdcan", QStringLiteral("PEXRAを終了"),
+                  QRect(296, 80, 49, 41));
 
   Label1 = new QLabel(QStringLiteral("INPUT："), inner_);
   Label1->setObjectName(QStringLiteral("Label1"));

@@ -8,8 +8,7 @@ namespace ui {
 
 void frmpexra::mnuhelp_Click() {
   const Services& services = forms_.services();
-  const std::optional<core::HelpContent> help =
-      core::loadhelp(services.helpFiles, services.program, services.boxes);
+  const std::optional<core::HelpContent> help = core::loadhelp(services.helpFiles, services.program, services.boxes);
   if (help) forms_.help().showHelp(*help);
 }
 

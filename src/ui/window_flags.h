@@ -7,7 +7,6 @@ namespace ui {
 
 // A title bar with the caption only: no system menu, no minimise, maximise or
 // close button.
-inline constexpr Qt::WindowFlags kNoControlBox =
-    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+inline constexpr Qt::WindowFlags kNoControlBox = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 }  // namespace ui

@@ -99,9 +99,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-n" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--pm1") pm1 = true;
-    else inputs.push_back(arg);
+    if (arg == "-n" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--pm1")
+      pm1 = true;
+    else
+      inputs.push_back(arg);
   }
   if (inputs.empty()) {
     std::fprintf(stderr, "usage: decode_bench [-n RUNS] ARCHIVE... | [-n RUNS] --pm1 FILE...\n");

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: unpack_bench pack METHOD ARCHIVE FILE... | x [-j T] ARCHIVE FOLDER | t [-j T] ARCHIVE [N]\n");
+  std::fprintf(stderr,
+               "usage: unpack_bench pack METHOD ARCHIVE FILE... | x [-j T] ARCHIVE FOLDER | t [-j T] ARCHIVE [N]\n");
   return 2;
 }

@@ -23,13 +23,13 @@ TEST(HelpTopics, ScanListsEveryHeadingAndEndsOnTheLast) {
   const ScanCase cases[] = {
       {"heading at the first character", q(u"【始め】\r\n本文\r\n"), {q(u"【始め】")}, {0, 4}},
       {"two headings on one line", q(u"x【A】【B】\r\n"), {q(u"【A】"), q(u"【B】")}, {4, 3}},
-      {"heading inside a paragraph", q(u"本文は【参照】にある。\r\n【次】\r\n"),
-       {q(u"【参照】"), q(u"【次】")}, {13, 3}},
+      {"heading inside a paragraph",
+       q(u"本文は【参照】にある。\r\n【次】\r\n"),
+       {q(u"【参照】"), q(u"【次】")},
+       {13, 3}},
       {"no closing mark after the last one", q(u"【A】\r\n【B\r\n"), {q(u"【A】"), QString()}, {5, 0}},
-      {"each open mark behind the last close mark", q(u"【A】【B【C\r\n"),
-       {q(u"【A】"), QString(), QString()}, {5, 0}},
-      {"nested open marks end at the same close mark", q(u"【A【B】\r\n"),
-       {q(u"【A【B】"), q(u"【B】")}, {2, 3}},
+      {"each open mark behind the last close mark", q(u"【A】【B【C\r\n"), {q(u"【A】"), QString(), QString()}, {5, 0}},
+      {"nested open marks end at the same close mark", q(u"【A【B】\r\n"), {q(u"【A【B】"), q(u"【B】")}, {2, 3}},
       {"a heading spanning a line end keeps its CR LF", q(u"【上\r\n下】\r\n"), {q(u"【上\r\n下】")}, {0, 6}},
       {"line feeds alone stay inside the text", q(u"a\n【B】\nc\r\n"), {q(u"【B】")}, {2, 3}},
       {"the same heading twice gives two entries", q(u"【A】\r\n【A】\r\n"), {q(u"【A】"), q(u"【A】")}, {5, 3}},
@@ -37,8 +37,7 @@ TEST(HelpTopics, ScanListsEveryHeadingAndEndsOnTheLast) {
       {"empty text", QString(), {}, {0, 0}},
       {"text without headings", q(u"本文だけ\r\n"), {}, {0, 0}},
       {"heading far behind position 32767", far + q(u"【遠い】\r\n"), {q(u"【遠い】")}, {40000, 4}},
-      {"closing mark far behind position 32767", q(u"【") + far + q(u"】"), {q(u"【") + far + q(u"】")},
-       {0, 40002}},
+      {"closing mark far behind position 32767", q(u"【") + far + q(u"】"), {q(u"【") + far + q(u"】")}, {0, 40002}},
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,16 +57,15 @@ TEST(HelpTopics, FindNextSkipsThePreviousHitOnlyWhenTheCursorStayedThere) {
     qsizetype expected;
   };
   const Case cases[] = {
-      {u"abcabc", u"b", 0, 0, true, 2},    // first step: from position 1
-      {u"abcabc", u"b", 1, 0, false, 2},   // cursor moved: from position 2
-      {u"abcabc", u"b", 1, 1, false, 5},   // cursor on the last hit: from position 3
-      {u"abcabc", u"b", 1, 1, true, 2},    // the first step never skips
-      {u"abcabc", u"b", 5, 5, false, 0},   // would start beyond the end
-      {u"abc", u"c", 2, 0, false, 3},      // found at the last character
-      {u"abc", u"", 0, 0, true, 1},        // the empty text is found where the search starts
-      {u"", u"", 0, 0, true, 0},
-      {u"aBc", u"b", 0, 0, true, 0},       // case counts
-      {u"ＡＢ", u"B", 0, 0, true, 0},      // full-width is not half-width
+      {u"abcabc", u"b", 0, 0, true, 2},   // first step: from position 1
+      {u"abcabc", u"b", 1, 0, false, 2},  // cursor moved: from position 2
+      {u"abcabc", u"b", 1, 1, false, 5},  // cursor on the last hit: from position 3
+      {u"abcabc", u"b", 1, 1, true, 2},   // the first step never skips
+      {u"abcabc", u"b", 5, 5, false, 0},  // would start beyond the end
+      {u"abc", u"c", 2, 0, false, 3},     // found at the last character
+      {u"abc", u"", 0, 0, true, 1},       // the empty text is found where the search starts
+      {u"", u"", 0, 0, true, 0},         {u"aBc", u"b", 0, 0, true, 0},  // case counts
+      {u"ＡＢ", u"B", 0, 0, true, 0},                                    // full-width is not half-width
   };
   for (const Case& c : cases) {
     EXPECT_EQ(findnext(q(c.text), q(c.sought), c.cursor, c.recorded, c.firststep), c.expected)

@@ -99,6 +99,8 @@ TEST_F(MainCommandsTest, ChecksTheFieldsThenMakesOneArchiverCall) {
     int32_t result = 0;
   };
   const int file = 32, folder = 16;
+  // The table keeps its columns lined up by hand.
+  // clang-format off
   const Case cases[] = {
       {"derived name beside the input", Command::Press, u'/', "/data/Memo.TXT", "/data/", {}, {},
        {kConfirm}, {"/data/Memo.lzh"}, {"u /data/Memo.lzh /data/Memo.TXT"}, "/data/Memo.lzh"},
@@ -176,6 +178,7 @@ TEST_F(MainCommandsTest, ChecksTheFieldsThenMakesOneArchiverCall) {
       {"a pattern to view", Command::View, u'/', "/data/a?.lzh", "", {}, {},
        {"/data/a?.lzhは存在しません。"}, {""}, {}, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     archiver = FakeArchiver();
@@ -217,8 +220,7 @@ TEST_F(MainCommandsTest, ASecondExtractionPassesTheRewrittenDirectoryUnchanged) 
   fields.out = QStringLiteral("/My Out");
   run(Command::Unpress, u'/');
   run(Command::Unpress, u'/');
-  EXPECT_EQ(commands(), (QStringList{"e -x1 /data/Memo.LZH /My Out/ *.*",
-                                     "e -x1 /data/Memo.LZH /My Out/ *.*"}));
+  EXPECT_EQ(commands(), (QStringList{"e -x1 /data/Memo.LZH /My Out/ *.*", "e -x1 /data/Memo.LZH /My Out/ *.*"}));
   EXPECT_EQ(fields.out, QStringLiteral("/My Out/"));
 }
 
@@ -249,6 +251,8 @@ TEST_F(MainCommandsTest, InputSelectionFillsBothFieldsOrNothing) {
     QString inputBefore, outputBefore;
     QString inputAfter, outputAfter;
   };
+  // The table keeps its columns lined up by hand.
+  // clang-format off
   const Case cases[] = {
       {"a file", u'/', "/home/u/Memo.LZH", "", "/elsewhere/x", "/home/u/Memo.LZH", "/home/u/"},
       {"a file, Windows form", u'\\', "C:\\Data\\Memo.LZH", "", "", "C:\\Data\\Memo.LZH",
@@ -259,6 +263,7 @@ TEST_F(MainCommandsTest, InputSelectionFillsBothFieldsOrNothing) {
       {"cancel keeps the fields", u'/', std::nullopt, "/in.txt", "/out/", "/in.txt", "/out/"},
       {"cancel keeps empty fields", u'/', std::nullopt, "", "", "", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     openDialog.answer = c.chosen;
@@ -270,8 +275,7 @@ TEST_F(MainCommandsTest, InputSelectionFillsBothFieldsOrNothing) {
     EXPECT_EQ(fields.out, c.outputAfter);
     ASSERT_EQ(openDialog.requests.size(), 1u);
     EXPECT_EQ(openDialog.requests[0].title, QStringLiteral("テキストファイル選択"));
-    EXPECT_EQ(openDialog.requests[0].filters,
-              (QStringList{"圧縮ファイル(*.lzh)", "すべてのファイル(*.*)"}));
+    EXPECT_EQ(openDialog.requests[0].filters, (QStringList{"圧縮ファイル(*.lzh)", "すべてのファイル(*.*)"}));
   }
   EXPECT_TRUE(boxes.calls.empty());
   EXPECT_TRUE(archiver.calls.empty());

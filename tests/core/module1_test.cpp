@@ -34,8 +34,8 @@ TEST_F(Module1Test, BuildsTheCommandTextsByteForByte) {
       {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", 2); }, "u /doc/a /doc/*.*", 120},
       {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", -1); }, "u /doc/a /doc/*.*", 120},
       {[](auto& m) { return m.dopress("", "/doc/a", 0); }, "u /doc/a ", 120},
-      {[](auto& m) { return m.dopress("\"my docs/a b.txt\"", "my docs/a", 0); },
-       "u my docs/a \"my docs/a b.txt\"", 120},
+      {[](auto& m) { return m.dopress("\"my docs/a b.txt\"", "my docs/a", 0); }, "u my docs/a \"my docs/a b.txt\"",
+       120},
       {[](auto& m) { return m.dounpress("/doc/a.lzh", "/out/"); }, "e -x1 /doc/a.lzh /out/ *.*", 120},
       {[](auto& m) { return m.dounpress("/doc/a.lzh", ""); }, "e -x1 /doc/a.lzh  *.*", 120},
       {[](auto& m) { return m.doview("/doc/a.lzh"); }, "l /doc/a.lzh", 10000},
@@ -80,7 +80,8 @@ TEST_F(Module1Test, TheErrorBoxShowsTheLibrarysReportAsDetail) {
   module1.dounpress("/a.lzh", "/out/");
   ASSERT_EQ(boxes.calls.size(), 1u);
   EXPECT_EQ(boxes.calls[0].text, QStringLiteral("正しく処理されませんでした。"));
-  EXPECT_EQ(boxes.calls[0].detail, QStringLiteral("新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました"));
+  EXPECT_EQ(boxes.calls[0].detail,
+            QStringLiteral("新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました"));
   // A failed listing brings a whole listing: the box shows its beginning.
   QStringList lines;
   for (int i = 0; i < 40; ++i) lines << QStringLiteral("line %1").arg(i);
@@ -103,10 +104,16 @@ TEST_F(Module1Test, ACutListingIsAskedForAgainWithRoomForAllOfIt) {
       {"cut, then whole", {{0, "head\n" + note}, {0, "whole"}}, {10000, 45000}, "whole", 0},
       {"a whole report ends with a line break", {{0, "head\n" + note + "\n"}}, {10000}, "head\n" + note + "\n", 0},
       {"cut again (the archive grew), then whole",
-       {{0, "a\n" + note}, {0, "b\n（以下 1000 バイト省略）"}, {0, "whole"}}, {10000, 45000, 21000}, "whole", 0},
+       {{0, "a\n" + note}, {0, "b\n（以下 1000 バイト省略）"}, {0, "whole"}},
+       {10000, 45000, 21000},
+       "whole",
+       0},
       {"the note in a member's name is no cut", {{0, "x" + note + "\ntotals"}}, {10000}, "x" + note + "\ntotals", 0},
-      {"a failure told once, after the whole listing", {{8, "a\n" + note}, {8, "damaged"}}, {10000, 45000},
-       "damaged", 1},
+      {"a failure told once, after the whole listing",
+       {{8, "a\n" + note}, {8, "damaged"}},
+       {10000, 45000},
+       "damaged",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,8 +135,8 @@ TEST_F(Module1Test, ACutListingIsAskedForAgainWithRoomForAllOfIt) {
 TEST_F(Module1Test, IsfileIsTrueOnlyForAnExistingNonDirectory) {
   attributes.values["/d"] = 16;
   attributes.values["/f"] = 32;
-  attributes.values["/ro"] = 33;      // read-only and archive bits play no part
-  attributes.values["/dirro"] = 17;   // a read-only folder is still a folder
+  attributes.values["/ro"] = 33;     // read-only and archive bits play no part
+  attributes.values["/dirro"] = 17;  // a read-only folder is still a folder
   EXPECT_TRUE(module1.isfile("/f"));
   EXPECT_TRUE(module1.isfile("/ro"));
   EXPECT_FALSE(module1.isfile("/d"));

@@ -85,7 +85,8 @@ TEST(PathRules, WithoutextensionCutsOnlyTheLastComponentsExtension) {
       {u"/a.txt /b.txt", u"/a.txt /b", u'/'},
       {u"", u"", u'/'},
   };
-  for (const Case& c : cases) EXPECT_EQ(withoutextension(q(c.input), c.separator), q(c.expected)) << q(c.input).toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(withoutextension(q(c.input), c.separator), q(c.expected)) << q(c.input).toStdString();
 }
 
 TEST(PathRules, WithoutextensionsCutsTheLastComponentAtItsFirstDot) {
@@ -99,7 +100,8 @@ TEST(PathRules, WithoutextensionsCutsTheLastComponentAtItsFirstDot) {
       {u"a.b", u"a", u'/'},
       {u"", u"", u'/'},
   };
-  for (const Case& c : cases) EXPECT_EQ(core::withoutextensions(q(c.input), c.separator), q(c.expected)) << q(c.input).toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(core::withoutextensions(q(c.input), c.separator), q(c.expected)) << q(c.input).toStdString();
 }
 
 TEST(PathRules, HasextensionIsTheLibrarysTestForAddingLzh) {
@@ -108,19 +110,17 @@ TEST(PathRules, HasextensionIsTheLibrarysTestForAddingLzh) {
     bool expected;
   };
   const Answer cases[] = {
-      {u"/home/u/backup", false}, {u"/home/u/backup.2024", true}, {u"/home/u/v1.2/arc", false},
-      {u"/home/u/.arc", false},   {u"arc.lzh", true},             {u"", false},
+      {u"/home/u/backup", false},   {u"/home/u/backup.2024", true},
+      {u"/home/u/v1.2/arc", false}, {u"/home/u/.arc", false},
+      {u"arc.lzh", true},           {u"", false},
   };
   for (const Answer& c : cases) EXPECT_EQ(core::hasextension(q(c.input)), c.expected) << q(c.input).toStdString();
 }
 
 TEST(PathRules, LowertextMapsEachCharacterToExactlyOne) {
   const Case cases[] = {
-      {u"C:\\DATA\\MEMO.TXT", u"c:\\data\\memo.txt", 0},
-      {u"already lower", u"already lower", 0},
-      {u"", u"", 0},
-      {u"ＡＢＣ ΑΒΓ АБВ Ä", u"ａｂｃ αβγ абв ä", 0},
-      {u"圧縮ﾌｧｲﾙ.LZH", u"圧縮ﾌｧｲﾙ.lzh", 0},
+      {u"C:\\DATA\\MEMO.TXT", u"c:\\data\\memo.txt", 0}, {u"already lower", u"already lower", 0}, {u"", u"", 0},
+      {u"ＡＢＣ ΑΒΓ АБВ Ä", u"ａｂｃ αβγ абв ä", 0},     {u"圧縮ﾌｧｲﾙ.LZH", u"圧縮ﾌｧｲﾙ.lzh", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(lowertext(q(c.input)), q(c.expected)) << q(c.input).toStdString();
   // Full Unicode case mapping turns U+0130 into two characters; here it stays one.

@@ -63,8 +63,7 @@ TEST_F(ShellModeTest, PacksAPathWithoutLzhAfterAskingForTheArchiveName) {
        "/home/u/.bashrc を /home/u/arc.lzh に圧縮しました。"},
       // Several paths: the query fails, the whole text is handed on.
       {"/home/u/A.txt /home/u/B.txt", std::nullopt, "/home/u/A.txt /home/u/B",
-       "u /home/u/arc /home/u/A.txt /home/u/B.txt",
-       "/home/u/A.txt /home/u/B.txt を /home/u/arc.lzh に圧縮しました。"},
+       "u /home/u/arc /home/u/A.txt /home/u/B.txt", "/home/u/A.txt /home/u/B.txt を /home/u/arc.lzh に圧縮しました。"},
       {"C:\\Work\\Report.txt", std::nullopt, "C:\\Work\\Report", "u /home/u/arc C:\\Work\\Report.txt",
        "C:\\Work\\Report.txt を /home/u/arc.lzh に圧縮しました。"},
       // Every extension of the last component goes, whatever the case.
@@ -101,10 +100,8 @@ TEST_F(ShellModeTest, PacksAPathWithoutLzhAfterAskingForTheArchiveName) {
 // the message names the archive it writes.
 TEST_F(ShellModeTest, TheResultMessageNamesTheArchiveTheLibraryWrites) {
   const std::pair<QString, QString> cases[] = {
-      {"/home/u/backup", "/home/u/backup.lzh"},
-      {"/home/u/backup.2024", "/home/u/backup.2024"},
-      {"/home/u/Data.LZH", "/home/u/Data.LZH"},
-      {"/home/u/v1.2/arc", "/home/u/v1.2/arc.lzh"},
+      {"/home/u/backup", "/home/u/backup.lzh"}, {"/home/u/backup.2024", "/home/u/backup.2024"},
+      {"/home/u/Data.LZH", "/home/u/Data.LZH"}, {"/home/u/v1.2/arc", "/home/u/v1.2/arc.lzh"},
       {"/home/u/.arc", "/home/u/.arc.lzh"},
   };
   for (const auto& [answer, archive] : cases) {

@@ -43,8 +43,8 @@ struct Layout : fuzzsupport::ScratchLayout {
 
 void writeFixture(const fs::path& path) {
   lha::ArchiveWriter writer(path.string(), {});
-  for (const char* name : {"a.txt", "my file.txt", "dir/b c.txt", "Dir/B.TXT", "日本語 名前.txt", "-dash.txt",
-                           "x?.txt", "sub/deep/*.txt"}) {
+  for (const char* name : {"a.txt", "my file.txt", "dir/b c.txt", "Dir/B.TXT", "日本語 名前.txt", "-dash.txt", "x?.txt",
+                           "sub/deep/*.txt"}) {
     lha::Member m;
     m.path = name;
     m.mtime = 1600000000;

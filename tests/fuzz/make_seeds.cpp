@@ -107,8 +107,7 @@ int main(int argc, char** argv) {
   try {
     for (const char* method : {"-lh0-", "-lh5-", "-lh6-", "-lh7-"})
       for (int level = 0; level <= 2; ++level)
-        writePacked(out / "archive" / (std::string("packed") + method + std::to_string(level) + ".lzh"), method,
-                    level);
+        writePacked(out / "archive" / (std::string("packed") + method + std::to_string(level) + ".lzh"), method, level);
   } catch (const lha::Error& e) {
     std::fprintf(stderr, "make_seeds: %s\n", e.what());
     return 1;
@@ -118,32 +117,31 @@ int main(int argc, char** argv) {
       {"absolute", testsupport::rawLevel0Archive({rawFile("/tmp/abs.txt", "abs"), rawFile("\\dos\\path.txt", "d")})},
       {"dotdot", testsupport::rawLevel2Archive({rawFile("sub/../../up.txt", "up"), rawFile("./a/./b.txt", "b"),
                                                 rawFile("..", "x"), rawFile("fine.txt", "fine")})},
-      {"links", testsupport::rawLevel2Archive({rawLink("up", "../.."), rawLink("abs", "/etc"),
-                                               rawLink("here", "."), rawLink("loop", "loop"),
-                                               rawLink("chain", "here/../up"), rawFile("up/escape.txt", "x"),
-                                               rawFile("here/in.txt", "in")})},
+      {"links", testsupport::rawLevel2Archive({rawLink("up", "../.."), rawLink("abs", "/etc"), rawLink("here", "."),
+                                               rawLink("loop", "loop"), rawLink("chain", "here/../up"),
+                                               rawFile("up/escape.txt", "x"), rawFile("here/in.txt", "in")})},
       {"link-then-file", testsupport::rawLevel2Archive({rawLink("d", "/tmp"), rawFile("d/through.txt", "x"),
                                                         folder("d"), rawFile("d/after.txt", "y")})},
-      {"modes", testsupport::rawLevel2Archive({withMode(rawFile("setuid", "s"), 0104755),
-                                               withMode(rawFile("setgid", "s"), 0102755),
-                                               withMode(rawFile("chardev", ""), 0020644),
-                                               withMode(rawFile("blockdev", ""), 0060644),
-                                               withMode(rawFile("fifo", ""), 0010644),
-                                               withMode(rawFile("socket", ""), 0140644),
-                                               withMode(rawFile("nomode", "n"), 0),
-                                               folder("locked", 040000), rawFile("locked/inside.txt", "i"),
-                                               folder("sticky", 041777)})},
-      {"names", testsupport::rawLevel2Archive({rawFile("", "empty name"), rawFile("ctl\x01\x1b[31m.txt", "c"),
-                                               rawFile("bidi\xE2\x80\xAEtxt.exe", "b"), rawFile("\x82\xA0.txt", "sj"),
-                                               rawFile("Same.txt", "1"), rawFile("same.TXT", "2"),
-                                               rawFile("same.TXT", "3"), rawFile(std::string(300, 'n'), "long"),
-                                               rawFile("trailing/", "t"), rawFile("file.txt", "f"),
-                                               rawFile("file.txt/inner", "g")})},
-      {"level0-names", testsupport::rawLevel0Archive({rawFile("DIR\\FILE.TXT", "dos"), rawFile("a\xFF" "b", "ff"),
+      {"modes", testsupport::rawLevel2Archive(
+                    {withMode(rawFile("setuid", "s"), 0104755), withMode(rawFile("setgid", "s"), 0102755),
+                     withMode(rawFile("chardev", ""), 0020644), withMode(rawFile("blockdev", ""), 0060644),
+                     withMode(rawFile("fifo", ""), 0010644), withMode(rawFile("socket", ""), 0140644),
+                     withMode(rawFile("nomode", "n"), 0), folder("locked", 040000), rawFile("locked/inside.txt", "i"),
+                     folder("sticky", 041777)})},
+      {"names",
+       testsupport::rawLevel2Archive({rawFile("", "empty name"), rawFile("ctl\x01\x1b[31m.txt", "c"),
+                                      rawFile("bidi\xE2\x80\xAEtxt.exe", "b"), rawFile("\x82\xA0.txt", "sj"),
+                                      rawFile("Same.txt", "1"), rawFile("same.TXT", "2"), rawFile("same.TXT", "3"),
+                                      rawFile(std::string(300, 'n'), "long"), rawFile("trailing/", "t"),
+                                      rawFile("file.txt", "f"), rawFile("file.txt/inner", "g")})},
+      {"level0-names", testsupport::rawLevel0Archive({rawFile("DIR\\FILE.TXT", "dos"),
+                                                      rawFile("a\xFF"
+                                                              "b",
+                                                              "ff"),
                                                       rawFile("..\\up.txt", "up")})},
       // -pm1-, which no archive of the shared corpus holds.
-      {"pm1", testsupport::rawPackedArchive("-pm1-", "TEXT.TXT", testsupport::encodePmarc1(sampleText(), 9),
-                                            sampleText())},
+      {"pm1",
+       testsupport::rawPackedArchive("-pm1-", "TEXT.TXT", testsupport::encodePmarc1(sampleText(), 9), sampleText())},
   };
   for (const auto& [name, bytes] : raw) save(out / "archive" / (name + ".lzh"), bytes);
 
@@ -166,6 +164,7 @@ int main(int argc, char** argv) {
       "q arc",
       "\"l\" arc",
   };
-  for (size_t i = 0; i < commands.size(); ++i) save(out / "command" / ("command" + std::to_string(i) + ".txt"), commands[i]);
+  for (size_t i = 0; i < commands.size(); ++i)
+    save(out / "command" / ("command" + std::to_string(i) + ".txt"), commands[i]);
   return 0;
 }

@@ -68,8 +68,7 @@ void checkLink(const fs::path& link, const fs::path& root, const std::string& re
     fail("link leads out: " + link.string() + " -> " + target.string() + " (" + resolved.string() + ")", report);
 }
 
-void walk(const fs::path& folder, const fs::path& root, const std::string& temporaryPrefix,
-          const std::string& report) {
+void walk(const fs::path& folder, const fs::path& root, const std::string& temporaryPrefix, const std::string& report) {
   openUp(folder);
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     const fs::path& path = entry.path();

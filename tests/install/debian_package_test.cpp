@@ -51,8 +51,8 @@ TEST(DebianPackage, HoldsTheInstallTreeBelowUsrWithFoundDependencies) {
   EXPECT_EQ(fields.out.find("unlha32"), std::string::npos) << fields.out;
 
   // The pkg-config file names the package's prefix, not the staging folder.
-  const ToolRun pc = runTool({"sh", "-c", "dpkg-deb --fsys-tarfile '" + file.string() +
-                                              "' | tar -xO ./usr/lib/pkgconfig/unlha32.pc"});
+  const ToolRun pc =
+      runTool({"sh", "-c", "dpkg-deb --fsys-tarfile '" + file.string() + "' | tar -xO ./usr/lib/pkgconfig/unlha32.pc"});
   EXPECT_NE(pc.out.find("prefix=/usr\n"), std::string::npos) << pc.out;
 }
 

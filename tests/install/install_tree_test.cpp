@@ -151,7 +151,8 @@ TEST_F(InstallTree, ManualPagesRenderWhole) {
     const ToolRun run = runTool({"man", "-l", installed(page.path).string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    for (const std::string& text : page.shows) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    for (const std::string& text : page.shows)
+      EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
     EXPECT_NE(run.out.find("pexra " PEXRA_VERSION), std::string::npos);
   }
   ::unsetenv("MANWIDTH");
@@ -240,8 +241,8 @@ TEST_F(InstallTree, UninstallLeavesNoFileBehind) {
   const fs::path list = scratch / "manifest.txt";
   writeFile(list, manifest);
   ::setenv("DESTDIR", (scratch / "root").c_str(), 1);
-  const ToolRun run = runTool({PEXRA_CMAKE_COMMAND, "-DMANIFEST=" + list.string(), "-P",
-                               PEXRA_SOURCE_DIR "/cmake/uninstall.cmake"});
+  const ToolRun run =
+      runTool({PEXRA_CMAKE_COMMAND, "-DMANIFEST=" + list.string(), "-P", PEXRA_SOURCE_DIR "/cmake/uninstall.cmake"});
   ::unsetenv("DESTDIR");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   std::vector<std::string> left;

@@ -1,9 +1,10 @@
 #include "platform/help_file.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "platform/cp932.h"
 
@@ -80,7 +81,10 @@ TEST(Cp932, TellsWhetherEveryByteDecoded) {
   };
   const Case cases[] = {
       {"valid", "\x88\xA4 a", QStringLiteral("愛 a"), true},
-      {"invalid trail byte keeps the next byte", "\x81\x20" "a", QStringLiteral("\uFFFD a"), false},
+      {"invalid trail byte keeps the next byte",
+       "\x81\x20"
+       "a",
+       QStringLiteral("\uFFFD a"), false},
       {"undefined single byte", "\xA0", QStringLiteral("\uFFFD"), false},
       {"lead byte at the end", "a\x82", QStringLiteral("a\uFFFD"), false},
   };

@@ -17,8 +17,7 @@ const QString kNoEntry = QStringLiteral(PEXRA_TEST_BIN_DIR "/fake/libno_entry_un
 class UnlhaBindingTest : public ::testing::Test {
  protected:
   std::optional<QString> failure;
-  platform::UnlhaBinding binding{{QStringLiteral("/nonexistent/libunlha32.so"),
-                                  testsupport::fakeLibraryPath()},
+  platform::UnlhaBinding binding{{QStringLiteral("/nonexistent/libunlha32.so"), testsupport::fakeLibraryPath()},
                                  [this](const QString& message) { failure = message; }};
   FakeLibrary fake;
 };

@@ -1,7 +1,8 @@
 // main() of the widget tests: GoogleTest inside a QApplication on Qt's
 // offscreen platform unless QT_QPA_PLATFORM names another.
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
   // Widget tests never need a display, also when listing their cases.

@@ -35,8 +35,8 @@ QStringList body(int count, const QString& line = QStringLiteral("本文の行�
 
 // Three topics: the first two on the first page, the third far below it.
 QStringList threeTopics() {
-  return QStringList{QStringLiteral("【一】")} + body(3) + QStringList{QStringLiteral("【二】")} +
-         body(80) + QStringList{QStringLiteral("【三】")} + body(80);
+  return QStringList{QStringLiteral("【一】")} + body(3) + QStringList{QStringLiteral("【二】")} + body(80) +
+         QStringList{QStringLiteral("【三】")} + body(80);
 }
 
 // What the help window looked like when the page-down keystroke went out.
@@ -124,8 +124,8 @@ class HelpWindowTest : public ::testing::Test {
 };
 
 TEST_F(HelpWindowTest, HelpCommandShowsTheWholeTextAndEveryHeading) {
-  const QStringList lines{QStringLiteral("【始め】"), QStringLiteral("本文と【中】の話"),
-                          QStringLiteral("a\nb"), QStringLiteral("【終わり】")};
+  const QStringList lines{QStringLiteral("【始め】"), QStringLiteral("本文と【中】の話"), QStringLiteral("a\nb"),
+                          QStringLiteral("【終わり】")};
   ui::frmhelp& window = help(lines);
 
   EXPECT_EQ(files.paths, QStringList{QStringLiteral("/opt/pexra/pexra.txt")});
@@ -301,7 +301,8 @@ TEST_F(HelpWindowTest, TextBoxIsReadOnly) {
   window.txthelp->setFocus();
   QTest::keyClicks(window.txthelp, QStringLiteral("abc"));
   QTest::keyClick(window.txthelp, Qt::Key_Delete);
-  EXPECT_EQ(window.txthelp->toPlainText(), QString(window.helptext()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  EXPECT_EQ(window.txthelp->toPlainText(),
+            QString(window.helptext()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 TEST_F(HelpWindowTest, CloseButtonHidesAndTheNextHelpShowsTheFileAnew) {

@@ -60,10 +60,8 @@ TEST_F(FrmpexraTest, LaysOutItsControlsInTheAreaBelowTheMenuBar) {
   };
   const Control controls[] = {
       {main.txtinputfile, "txtinputfile", "", "圧縮（解凍）するファイルを入力", {64, 16, 281, 18}},
-      {main.txtoutputfile, "txtoutputfile", "", "解凍（圧縮）先のディレクトリ（ファイル名）を入力",
-       {64, 48, 281, 18}},
-      {main.cmdinputselect, "cmdinputselect", "   INPUT  ﾌｧｲﾙ選択", "INPUTファイルを選択",
-       {8, 80, 73, 41}},
+      {main.txtoutputfile, "txtoutputfile", "", "解凍（圧縮）先のディレクトリ（ファイル名）を入力", {64, 48, 281, 18}},
+      {main.cmdinputselect, "cmdinputselect", "   INPUT  ﾌｧｲﾙ選択", "INPUTファイルを選択", {8, 80, 73, 41}},
       {main.cmdview, "cmdview", "閲覧", "圧縮ファイルの中身を見る", {136, 80, 57, 41}},
       {main.cmdpress, "cmdpress", "圧縮", "圧縮処理実行", {192, 80, 49, 41}},
       {main.cmdunpress, "cmdunpress", "解凍", "解凍処理実行", {240, 80, 49, 41}},
@@ -90,7 +88,7 @@ TEST_F(FrmpexraTest, LaysOutItsControlsInTheAreaBelowTheMenuBar) {
 
   EXPECT_EQ(main.windowTitle(), QStringLiteral("PEXRA"));
   EXPECT_FALSE(main.windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                      Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+                                     Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_TRUE(main.windowFlags() & Qt::WindowTitleHint);
 
   EXPECT_EQ(main.mnuhlp->title(), QStringLiteral("ヘルプ"));
@@ -122,9 +120,8 @@ TEST_F(FrmpexraTest, TabRunsThroughFieldsAndButtonsFromTheInputField) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     order.push_back(QApplication::focusWidget());
   }
-  const std::vector<QWidget*> expected{main.txtoutputfile, main.cmdinputselect, main.cmdview,
-                                       main.cmdpress,      main.cmdunpress,     main.cmdcan,
-                                       main.txtinputfile};
+  const std::vector<QWidget*> expected{main.txtoutputfile, main.cmdinputselect, main.cmdview,     main.cmdpress,
+                                       main.cmdunpress,    main.cmdcan,         main.txtinputfile};
   EXPECT_EQ(order, expected);
   EXPECT_EQ(main.Label1->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(main.Label2->focusPolicy(), Qt::NoFocus);
@@ -186,11 +183,9 @@ class FrmpexraCommandsTest : public ::testing::Test {
   FakeServices fakes;
   platform::QtMessageBox boxes;
   FakeLibrary library;
-  platform::UnlhaBinding binding{{fakeLibraryPath()}, [](const QString& message) {
-                                   FAIL() << message.toStdString();
-                                 }};
-  ui::Forms forms{{boxes, fakes.inputs, fakes.openDialog, fakes.keys, fakes.attributes,
-                   fakes.helpFiles, fakes.program, fakes.end, binding}};
+  platform::UnlhaBinding binding{{fakeLibraryPath()}, [](const QString& message) { FAIL() << message.toStdString(); }};
+  ui::Forms forms{{boxes, fakes.inputs, fakes.openDialog, fakes.keys, fakes.attributes, fakes.helpFiles, fakes.program,
+                   fakes.end, binding}};
   ui::frmpexra& main = forms.main();
 };
 
@@ -209,8 +204,8 @@ bool operator==(const Box& a, const Box& b) {
 
 void PrintTo(const Box& box, std::ostream* out) {
   *out << "{" << box.title.toStdString() << ", " << box.text.toStdString() << ", "
-       << box.buttons.join(u'/').toStdString() << ", icon " << box.icon << ", behind "
-       << box.outputBehind.toStdString() << ", " << box.answer.toStdString() << "}";
+       << box.buttons.join(u'/').toStdString() << ", icon " << box.icon << ", behind " << box.outputBehind.toStdString()
+       << ", " << box.answer.toStdString() << "}";
 }
 
 TEST_F(FrmpexraCommandsTest, FieldsBoxesAndCommandBytes) {
@@ -231,37 +226,109 @@ TEST_F(FrmpexraCommandsTest, FieldsBoxesAndCommandBytes) {
     bool listed = false;
   };
   const Case cases[] = {
-      {"compress beside the input", &ui::frmpexra::cmdpress, "/ホーム/u/メモ.TXT", "/ホーム/u/", {},
+      {"compress beside the input",
+       &ui::frmpexra::cmdpress,
+       "/ホーム/u/メモ.TXT",
+       "/ホーム/u/",
+       {},
        {{"ファイル名確認", confirm, okCancel, QMessageBox::Information, "/ホーム/u/メモ.lzh", "OK"}},
-       0, {"u /ホーム/u/メモ.lzh /ホーム/u/メモ.TXT"}, "/ホーム/u/メモ.lzh"},
-      {"compress, cancelled", &ui::frmpexra::cmdpress, "/data/Memo.TXT", "/arc/", {},
+       0,
+       {"u /ホーム/u/メモ.lzh /ホーム/u/メモ.TXT"},
+       "/ホーム/u/メモ.lzh"},
+      {"compress, cancelled",
+       &ui::frmpexra::cmdpress,
+       "/data/Memo.TXT",
+       "/arc/",
+       {},
        {{"ファイル名確認", confirm, okCancel, QMessageBox::Information, "/data/Memo.lzh", "キャンセル"}},
-       0, {}, "/data/Memo.lzh"},
-      {"compress into a typed name", &ui::frmpexra::cmdpress, "/data/Memo.TXT", "/Arc/Backup", {},
-       {}, 0, {"u /Arc/Backup /data/Memo.TXT"}, "/Arc/Backup"},
-      {"compress without output", &ui::frmpexra::cmdpress, "/data/Memo.TXT", "", {},
-       {{"pexra", "圧縮先を入力して下さい。", ok, none, "", "OK"}}, 0, {}, ""},
-      {"compress fails", &ui::frmpexra::cmdpress, "/data/Gone.TXT", "/data/a", {},
-       {{"エラー", "正しく処理されませんでした。", ok, error, "/data/a", "OK"}}, 1,
-       {"u /data/a /data/Gone.TXT"}, "/data/a"},
-      {"extract", &ui::frmpexra::cmdunpress, "/data/Memo.LZH", "/Out", {"/data/Memo.LZH"}, {}, 0,
-       {"e -x1 /data/Memo.LZH /Out/ *.*"}, "/Out/"},
-      {"extract a missing archive", &ui::frmpexra::cmdunpress, "/data/Gone.LZH", "/Out", {},
-       {{"pexra", "/data/Gone.LZHは存在しません。", ok, none, "/Out", "OK"}}, 0, {}, "/Out"},
-      {"view", &ui::frmpexra::cmdview, "/data/Memo.LZH", "", {"/data/Memo.LZH"}, {}, 0,
-       {"l /data/Memo.LZH"}, "", true},
-      {"view fails", &ui::frmpexra::cmdview, "/data/Memo.LZH", "", {"/data/Memo.LZH"},
-       {{"エラー", "正しく処理されませんでした。", ok, error, "", "OK"}}, 1, {"l /data/Memo.LZH"}, "",
+       0,
+       {},
+       "/data/Memo.lzh"},
+      {"compress into a typed name",
+       &ui::frmpexra::cmdpress,
+       "/data/Memo.TXT",
+       "/Arc/Backup",
+       {},
+       {},
+       0,
+       {"u /Arc/Backup /data/Memo.TXT"},
+       "/Arc/Backup"},
+      {"compress without output",
+       &ui::frmpexra::cmdpress,
+       "/data/Memo.TXT",
+       "",
+       {},
+       {{"pexra", "圧縮先を入力して下さい。", ok, none, "", "OK"}},
+       0,
+       {},
+       ""},
+      {"compress fails",
+       &ui::frmpexra::cmdpress,
+       "/data/Gone.TXT",
+       "/data/a",
+       {},
+       {{"エラー", "正しく処理されませんでした。", ok, error, "/data/a", "OK"}},
+       1,
+       {"u /data/a /data/Gone.TXT"},
+       "/data/a"},
+      {"extract",
+       &ui::frmpexra::cmdunpress,
+       "/data/Memo.LZH",
+       "/Out",
+       {"/data/Memo.LZH"},
+       {},
+       0,
+       {"e -x1 /data/Memo.LZH /Out/ *.*"},
+       "/Out/"},
+      {"extract a missing archive",
+       &ui::frmpexra::cmdunpress,
+       "/data/Gone.LZH",
+       "/Out",
+       {},
+       {{"pexra", "/data/Gone.LZHは存在しません。", ok, none, "/Out", "OK"}},
+       0,
+       {},
+       "/Out"},
+      {"view", &ui::frmpexra::cmdview, "/data/Memo.LZH", "", {"/data/Memo.LZH"}, {}, 0, {"l /data/Memo.LZH"}, "", true},
+      {"view fails",
+       &ui::frmpexra::cmdview,
+       "/data/Memo.LZH",
+       "",
+       {"/data/Memo.LZH"},
+       {{"エラー", "正しく処理されませんでした。", ok, error, "", "OK"}},
+       1,
+       {"l /data/Memo.LZH"},
+       "",
        true},
       // Twins that differ only in case: each command names the one picked.
-      {"view the capital twin", &ui::frmpexra::cmdview, "/data/Report.LZH", "", {"/data/Report.LZH", "/data/report.lzh"},
-       {}, 0, {"l /data/Report.LZH"}, "", true},
-      {"extract the capital twin", &ui::frmpexra::cmdunpress, "/data/Report.LZH", "/data/Report",
-       {"/data/Report.LZH", "/data/report.lzh"}, {}, 0, {"e -x1 /data/Report.LZH /data/Report/ *.*"}, "/data/Report/"},
-      {"compress the capital twin", &ui::frmpexra::cmdpress, "/data/Report.LZH", "/data/",
+      {"view the capital twin",
+       &ui::frmpexra::cmdview,
+       "/data/Report.LZH",
+       "",
        {"/data/Report.LZH", "/data/report.lzh"},
-       {{"ファイル名確認", confirm, okCancel, QMessageBox::Information, "/data/Report.lzh", "OK"}}, 0,
-       {"u /data/Report.lzh /data/Report.LZH"}, "/data/Report.lzh"},
+       {},
+       0,
+       {"l /data/Report.LZH"},
+       "",
+       true},
+      {"extract the capital twin",
+       &ui::frmpexra::cmdunpress,
+       "/data/Report.LZH",
+       "/data/Report",
+       {"/data/Report.LZH", "/data/report.lzh"},
+       {},
+       0,
+       {"e -x1 /data/Report.LZH /data/Report/ *.*"},
+       "/data/Report/"},
+      {"compress the capital twin",
+       &ui::frmpexra::cmdpress,
+       "/data/Report.LZH",
+       "/data/",
+       {"/data/Report.LZH", "/data/report.lzh"},
+       {{"ファイル名確認", confirm, okCancel, QMessageBox::Information, "/data/Report.lzh", "OK"}},
+       0,
+       {"u /data/Report.lzh /data/Report.LZH"},
+       "/data/Report.lzh"},
   };
   main.show();
   for (const Case& c : cases) {
@@ -278,8 +345,7 @@ TEST_F(FrmpexraCommandsTest, FieldsBoxesAndCommandBytes) {
     for (const Box& expected : c.boxes) {
       whenModal([&, answer = expected.answer](QWidget* box) {
         const SeenBox shown = describeBox(box);
-        seen.push_back({shown.title, shown.text, shown.buttons, shown.icon,
-                        main.txtoutputfile->text(), answer});
+        seen.push_back({shown.title, shown.text, shown.buttons, shown.icon, main.txtoutputfile->text(), answer});
         pressButton(box, answer);
       });
     }
@@ -332,8 +398,8 @@ TEST(FrmpexraOpenDialog, PicksAFileOrChangesNothing) {
 
   FakeServices fakes;
   platform::QtOpenDialog dialogs;
-  ui::Forms forms{{fakes.boxes, fakes.inputs, dialogs, fakes.keys, fakes.attributes, fakes.helpFiles,
-                   fakes.program, fakes.end, fakes.archiver}};
+  ui::Forms forms{{fakes.boxes, fakes.inputs, dialogs, fakes.keys, fakes.attributes, fakes.helpFiles, fakes.program,
+                   fakes.end, fakes.archiver}};
   ui::frmpexra& main = forms.main();
   main.show();
 

@@ -33,7 +33,7 @@ TEST_F(FrmverTest, ShowsTheVersionCommentInAGreenFrame) {
   EXPECT_TRUE(ver.isHidden()) << "made at start, shown only by バージョン";
   EXPECT_EQ(ver.windowTitle(), QStringLiteral("PEXRA"));
   EXPECT_FALSE(ver.windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                     Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+                                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(ver.geometry(), QRect(184, 181, 206, 105));
   EXPECT_EQ(ver.minimumSize(), ver.maximumSize());
 
@@ -66,8 +66,8 @@ TEST_F(FrmverTest, ShowsTheVersionCommentInAGreenFrame) {
   EXPECT_EQ(ver.lblversion->font().pointSizeF(), 9.0);
   EXPECT_TRUE(ver.lblversion->font().bold());
   for (QLabel* label : {ver.Label1, ver.lblversion, ver.Label4, ver.Label3})
-    EXPECT_TRUE(QFontMetrics(label->font()).inFont(u'情')) << "Japanese renders in "
-                                                          << QFontInfo(label->font()).family().toStdString();
+    EXPECT_TRUE(QFontMetrics(label->font()).inFont(u'情'))
+        << "Japanese renders in " << QFontInfo(label->font()).family().toStdString();
 
   EXPECT_EQ(ver.cmdok->text(), QStringLiteral("OK"));
   EXPECT_EQ(ver.cmdok->geometry(), QRect(72, 80, 49, 20));
@@ -120,8 +120,7 @@ TEST_F(FrmverTest, OkHidesTheWindowAndバージョンShowsTheSameOneAgain) {
   EXPECT_EQ(ver.geometry(), QRect(184, 181, 206, 105));
   EXPECT_EQ(ver.lblversion->text(), QStringLiteral("PEXRA Ver1.10 97-09-16"));
   int windows = 0;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    windows += widget->objectName() == QStringLiteral("frmver");
+  for (QWidget* widget : QApplication::topLevelWidgets()) windows += widget->objectName() == QStringLiteral("frmver");
   EXPECT_EQ(windows, 1);
 
   // A close request from the desktop does what OK does.

@@ -71,8 +71,7 @@ TEST(HelpText, TopicListIsTheListOfHeadingsEachFoundAtItsOwnLine) {
   // choosing it from the list lands on it.
   for (qsizetype i = 0; i < headings.size(); ++i) {
     EXPECT_TRUE(headings[i].endsWith(core::kHeadingClose)) << headings[i].toStdString();
-    EXPECT_EQ(core::findtopic(text, headings[i], headings.first()).position, places[i])
-        << headings[i].toStdString();
+    EXPECT_EQ(core::findtopic(text, headings[i], headings.first()).position, places[i]) << headings[i].toStdString();
   }
 }
 
@@ -115,8 +114,7 @@ QStringList sourceLiterals() {
   QStringList literals;
   for (const char* folder : {"/src", "/unlha32/src"}) {
     QDirIterator files(QStringLiteral(PEXRA_SOURCE_DIR) + QString::fromLatin1(folder),
-                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                       QDirIterator::Subdirectories);
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
       const QString code = QString::fromUtf8(bytesOf(files.next()));
       qsizetype previousEnd = -1;
@@ -168,7 +166,7 @@ TEST(HelpText, EveryQuotedTextIsAHeadingOrATextTheProgramOrLibraryShows) {
   for (const QString& line : *lines)
     if (line.startsWith(u'【')) headings << line.mid(1, line.indexOf(u'】') - 1);
   const QStringList notMessages = {
-      QStringLiteral("/"), QStringLiteral("."), QStringLiteral("*"), QStringLiteral("?"),
+      QStringLiteral("/"),    QStringLiteral("."),     QStringLiteral("*"),      QStringLiteral("?"),
       QStringLiteral("/*.*"), QStringLiteral("*.txt"), QStringLiteral("backup"), QStringLiteral("backup.2024"),
   };
   const QStringList literals = sourceLiterals();

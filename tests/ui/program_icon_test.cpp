@@ -1,9 +1,9 @@
 // The windows' icon comes from the same PNGs the desktop theme installs.
+#include "ui/program_icon.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
-
-#include "ui/program_icon.h"
 
 namespace {
 
@@ -15,9 +15,8 @@ TEST(ProgramIcon, HasEverySizeOfTheInstalledPngs) {
     EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
     // Compared premultiplied, as a pixmap holds them.
     const QImage shown = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage file =
-        QImage(QStringLiteral(PEXRA_SOURCE_DIR "/data/icons/hicolor/%1x%1/apps/pexra.png").arg(size))
-            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage file = QImage(QStringLiteral(PEXRA_SOURCE_DIR "/data/icons/hicolor/%1x%1/apps/pexra.png").arg(size))
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(shown, file);
   }
 }

@@ -1,6 +1,8 @@
 // Long archiver calls: they run off the user-interface thread, the progress
 // window comes up after about half a second and holds all input, and its
 // キャンセル ends the call as a failure with the library's reason.
+#include "platform/progress_window.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -17,7 +19,6 @@
 #include "pexra/fake_services.h"
 #include "pexra/modal_driver.h"
 #include "platform/background_archiver.h"
-#include "platform/progress_window.h"
 #include "platform/qt_message_box.h"
 #include "platform/unlha_binding.h"
 #include "ui/forms.h"

@@ -25,13 +25,11 @@ class ShellModeLibraryTest : public ::testing::Test {
   platform::StatAttributeQuery attributes;
   platform::UnlhaBinding archiver{{QStringLiteral(PEXRA_BIN_DIR "/libunlha32.so")},
                                   [](const QString& message) { FAIL() << message.toStdString(); }};
-  ui::Forms forms{{boxes, inputs, fakes.openDialog, fakes.keys, attributes, fakes.helpFiles,
-                   fakes.program, fakes.end, archiver}};
+  ui::Forms forms{
+      {boxes, inputs, fakes.openDialog, fakes.keys, attributes, fakes.helpFiles, fakes.program, fakes.end, archiver}};
   ScratchDir scratch;
 
-  QString path(const std::string& name) const {
-    return QString::fromStdString((scratch.path() / name).string());
-  }
+  QString path(const std::string& name) const { return QString::fromStdString((scratch.path() / name).string()); }
   int start(const QString& commandLine) { return startProgram(forms, fakes.program, commandLine); }
 };
 

@@ -27,8 +27,8 @@ class StartupTest : public ::testing::Test {
   FakeServices fakes;
   FakeAttributes& attributes = fakes.attributes;
   FakeArchiver& archiver = fakes.archiver;
-  ui::Forms forms{{boxes, inputs, fakes.openDialog, fakes.keys, attributes, fakes.helpFiles,
-                   fakes.program, fakes.end, archiver}};
+  ui::Forms forms{
+      {boxes, inputs, fakes.openDialog, fakes.keys, attributes, fakes.helpFiles, fakes.program, fakes.end, archiver}};
   std::vector<SeenBox> seen;
 
   void TearDown() override { EXPECT_EQ(pendingModalSteps(), 0); }
@@ -86,8 +86,10 @@ TEST_F(StartupTest, TheChoiceBoxOffersTheThreeJobsAndEscapeViews) {
   EXPECT_EQ(start("/dl/A.LZH"), -1);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].title, QStringLiteral("解凍・圧縮・閲覧選択"));
-  EXPECT_EQ(seen[0].text,
-            QStringLiteral("/dl/A.LZH\r\n\r\n解凍作業→【はい】、 圧縮作業→【いいえ】、閲覧作業→【キャンセル】、をクリックして下さい。"));
+  EXPECT_EQ(
+      seen[0].text,
+      QStringLiteral(
+          "/dl/A.LZH\r\n\r\n解凍作業→【はい】、 圧縮作業→【いいえ】、閲覧作業→【キャンセル】、をクリックして下さい。"));
   // The platform decides the order of the buttons.
   EXPECT_THAT(seen[0].buttons, ::testing::UnorderedElementsAre("はい", "いいえ", "キャンセル"));
   EXPECT_EQ(seen[0].icon, QMessageBox::Question);
@@ -113,10 +115,10 @@ TEST_F(StartupTest, YesUnpacksIntoTheProposedFolder) {
 }
 
 TEST_F(StartupTest, ACancelledNameBoxAsksWhetherToQuit) {
-  escape();             // the name box: cancelled, so the answer is empty
+  escape();              // the name box: cancelled, so the answer is empty
   answer("キャンセル");  // do not quit
   answer("キャンセル");  // cancelled again
-  answer("OK");         // quit
+  answer("OK");          // quit
   EXPECT_EQ(start("/home/u/Report.txt"), 0);
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[1].title, QStringLiteral("終了確認"));

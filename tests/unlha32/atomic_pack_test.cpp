@@ -54,8 +54,8 @@ std::set<std::string> namesIn(const fs::path& folder) {
 
 // Text that takes the compressor a while: words in a random order.
 std::string slowText(size_t size, unsigned seed) {
-  static const char* words[] = {"alpha ", "beta ", "gamma ", "delta ", "archive ", "member ", "header ",
-                                "huffman ", "window ", "match\n", "とても ", "長い ", "文章 "};
+  static const char* words[] = {"alpha ",   "beta ",   "gamma ",  "delta ",  "archive ", "member ", "header ",
+                                "huffman ", "window ", "match\n", "とても ", "長い ",    "文章 "};
   std::mt19937 random(seed);
   std::string text;
   text.reserve(size + 16);
@@ -151,20 +151,21 @@ TEST_F(AtomicPack, KilledMidway) {
   for (int i = 0; i < 8; ++i)
     writeFile(scratch_ / "doc/many" / ("part" + std::to_string(i) + ".txt"), slowText(3 << 20, i));
   bool killedWhileWriting = false;
-  const int result = runInChild("u -r2x1 " + archive_ + " " + (scratch_ / "doc/many").string() + "/*.*", [] {},
-                                [&](pid_t child) {
-                                  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                                  while (std::chrono::steady_clock::now() < deadline) {
-                                    if (writingIn(child, scratch_ / "doc")) {
-                                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                      int status;
-                                      killedWhileWriting = waitpid(child, &status, WNOHANG) == 0;
-                                      break;
-                                    }
-                                    std::this_thread::sleep_for(std::chrono::microseconds(500));
-                                  }
-                                  kill(child, SIGKILL);
-                                });
+  const int result = runInChild(
+      "u -r2x1 " + archive_ + " " + (scratch_ / "doc/many").string() + "/*.*", [] {},
+      [&](pid_t child) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+          if (writingIn(child, scratch_ / "doc")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            int status;
+            killedWhileWriting = waitpid(child, &status, WNOHANG) == 0;
+            break;
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        kill(child, SIGKILL);
+      });
   if (!killedWhileWriting) GTEST_SKIP() << "the command ended before it could be killed (result " << result << ")";
   EXPECT_EQ(result, 1000 + SIGKILL);
   expectUntouched({"many"});

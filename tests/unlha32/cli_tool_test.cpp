@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "unlha32.h"
 #include "unlha/oracles.h"
 #include "unlha/raw_archive.h"
 #include "unlha/scratch_dir.h"
+#include "unlha32.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ TEST(UnlhaTool, UsageAndVersion) {
     EXPECT_EQ(c.usageOnStdout ? run.err : run.out, "");
     EXPECT_TRUE(usage.starts_with("使い方: unlha ")) << usage;
     // Every verb and every switch, each on a line of its own.
-    for (const char* item : {"u", "a", "e", "x", "l", "t", "d", "-r0", "-r1", "-r2", "-x0", "-x1", "-lh0", "-lh5",
-                             "-lh6", "-lh7", "-h0", "-h1", "-h2", "--"})
+    for (const char* item : {"u",   "a",   "e",    "x",    "l",    "t",    "d",   "-r0", "-r1", "-r2",
+                             "-x0", "-x1", "-lh0", "-lh5", "-lh6", "-lh7", "-h0", "-h1", "-h2", "--"})
       EXPECT_NE(usage.find(std::string("\n  ") + item + " "), std::string::npos) << item;
   }
 
@@ -164,7 +164,6 @@ TEST_P(Oracles, ArchivesOfUnlhaExtractInTheOtherTools) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(MethodsAndLevels, Oracles,
-                         ::testing::Values("", "lh6", "lh7", "lh0", "h1", "lh6h0"));
+INSTANTIATE_TEST_SUITE_P(MethodsAndLevels, Oracles, ::testing::Values("", "lh6", "lh7", "lh0", "h1", "lh6h0"));
 
 }  // namespace

@@ -56,9 +56,9 @@ TEST(CommandParse, BestModeAndThreadCount) {
     unsigned threads;
   };
   const Case cases[] = {
-      {"a x.lzh f", false, 0},          {"a -b1 x.lzh f", true, 0},  {"a -b1 -b0 x.lzh f", false, 0},
-      {"a -j1 x.lzh f", false, 1},      {"a -J16 x.lzh f", false, 16}, {"a -lh7b1j8 x.lzh f", true, 8},
-      {"a -j3b1r1 x.lzh f", true, 3},   {"a -j1024 x.lzh f", false, 1024},
+      {"a x.lzh f", false, 0},        {"a -b1 x.lzh f", true, 0},        {"a -b1 -b0 x.lzh f", false, 0},
+      {"a -j1 x.lzh f", false, 1},    {"a -J16 x.lzh f", false, 16},     {"a -lh7b1j8 x.lzh f", true, 8},
+      {"a -j3b1r1 x.lzh f", true, 3}, {"a -j1024 x.lzh f", false, 1024},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -74,9 +74,8 @@ TEST(CommandParse, BestModeAndThreadCount) {
 
 TEST(CommandParse, BadCommandsAreRefusedNeverGuessed) {
   const char* cases[] = {
-      "",          "   ",         "q a.lzh",      "uu a b",        "u",      "u -r2x1",
-      "u -z a b",  "u -r3 a b",   "u -x2 a b",    "u -lh4 a b",    "u -h3 a b", "u - a b",
-      "e -x a b",  "u \"a b",     "\"u\" a b",    "u -r2y1 a b",
+      "",          "   ",        "q a.lzh",   "uu a b",  "u",        "u -r2x1", "u -z a b",  "u -r3 a b",
+      "u -x2 a b", "u -lh4 a b", "u -h3 a b", "u - a b", "e -x a b", "u \"a b", "\"u\" a b", "u -r2y1 a b",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
@@ -120,8 +119,7 @@ TEST(CommandParse, QuotesMakeOneWordAndBlanksAreKeptInRuns) {
 }
 
 TEST(CommandParse, LongestExistingRunOfWordsIsOneName) {
-  const std::set<std::string> existing = {"/home/u/my docs/a.lzh", "/home/u/my", "/home/u/my docs",
-                                          "/home/u/a b c"};
+  const std::set<std::string> existing = {"/home/u/my docs/a.lzh", "/home/u/my", "/home/u/my docs", "/home/u/a b c"};
   const unlha::NameTest names{[&](const std::string& name) { return existing.count(name) > 0; }, {}};
 
   const ParsedCommand e = unlha::parseCommand("e -x1 /home/u/my docs/a.lzh /home/u/my out/ *.*");

@@ -1,6 +1,8 @@
 // Every member of the archives other tools made comes out with the path, kind,
 // size and SHA-256 (or link target) that MANIFEST.tsv and MANIFEST-variants.tsv
 // list.
+#include "unlha/corpus_manifest.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 
 #include "archive/archive_reader.h"
 #include "base/error.h"
-#include "unlha/corpus_manifest.h"
 #include "unlha/sha256.h"
 
 namespace {

@@ -3,7 +3,6 @@
 // harmless, reads on), never anything else. Run under the sanitizers this also
 // shows there is no read outside the input and no runaway allocation.
 #include <gtest/gtest.h>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -127,18 +126,34 @@ std::vector<Sample> makeSamples(const testsupport::ScratchDir& dir) {
     }
   }
   // Every other method and header form, from the corpus.
-  for (const char* name : {"lharc113/lh1.lzh", "larc333/lz5.lzs", "larc333/lz4.lzs", "larc333/initial.lzs",
-                           "lha_unix114i/h0_lh5.lzh", "lha_unix114i/h1_lh6.lzh", "lha_unix114i/h2_lh7.lzh",
-                           "lha_unix114i/h1_symlink2.lzh", "explzh_723/h2_subdir.lzh", "explzh_723/h1_lh7.lzh",
-                           "morphos_lha_2717/h1_metadata.lzh", "morphos_lha_2717/h2_lh1.lzh", "lha255e/subdir.lzh",
-                           "pmarc2/pm2.pma", "pmarc2/comment.pma", "pmarc2/sfx.com", "lhark04d/lh7.lzh",
-                           "maclha_224/l1_lh5.lzh", "lha_osk_201/h2_lh5.lzh", "lha_unix114i_ac/a0.lzh",
-                           "lha_unix114i_ac/a1.lzh", "lh2_222/easubdir.lzh"}) {
+  for (const char* name : {"lharc113/lh1.lzh",
+                           "larc333/lz5.lzs",
+                           "larc333/lz4.lzs",
+                           "larc333/initial.lzs",
+                           "lha_unix114i/h0_lh5.lzh",
+                           "lha_unix114i/h1_lh6.lzh",
+                           "lha_unix114i/h2_lh7.lzh",
+                           "lha_unix114i/h1_symlink2.lzh",
+                           "explzh_723/h2_subdir.lzh",
+                           "explzh_723/h1_lh7.lzh",
+                           "morphos_lha_2717/h1_metadata.lzh",
+                           "morphos_lha_2717/h2_lh1.lzh",
+                           "lha255e/subdir.lzh",
+                           "pmarc2/pm2.pma",
+                           "pmarc2/comment.pma",
+                           "pmarc2/sfx.com",
+                           "lhark04d/lh7.lzh",
+                           "maclha_224/l1_lh5.lzh",
+                           "lha_osk_201/h2_lh5.lzh",
+                           "lha_unix114i_ac/a0.lzh",
+                           "lha_unix114i_ac/a1.lzh",
+                           "lh2_222/easubdir.lzh"}) {
     if (std::filesystem::exists(kCorpus / name)) out.push_back({name, testsupport::readFile(kCorpus / name)});
   }
   // -pm1-, which no corpus archive holds.
   const std::string text = sampleText(3000);
-  out.push_back({"pm1.pma", testsupport::rawPackedArchive("-pm1-", "TEXT.TXT", testsupport::encodePmarc1(text, 7), text)});
+  out.push_back(
+      {"pm1.pma", testsupport::rawPackedArchive("-pm1-", "TEXT.TXT", testsupport::encodePmarc1(text, 7), text)});
   return out;
 }
 
@@ -215,10 +230,10 @@ TEST(CorruptInput, SizeFieldsCannotDriveAllocationsOrLongRuns) {
     size_t at;
     std::string bytes;
   } patches[] = {
-      {0, std::string("\xFF\xFF")},            // header size 65535
-      {11, std::string("\xFF\xFF\xFF\xFF")},   // original size 4 GiB
-      {7, std::string("\xFF\xFF\xFF\x7F")},    // packed size past the end of the file
-      {24, std::string("\xFF\xFF")},           // first extended header's size
+      {0, std::string("\xFF\xFF")},           // header size 65535
+      {11, std::string("\xFF\xFF\xFF\xFF")},  // original size 4 GiB
+      {7, std::string("\xFF\xFF\xFF\x7F")},   // packed size past the end of the file
+      {24, std::string("\xFF\xFF")},          // first extended header's size
   };
   for (const Patch& p : patches) {
     SCOPED_TRACE(p.at);
@@ -265,9 +280,9 @@ TEST(CorruptInput, PackedDataCutWithAMatchingHeader) {
         lha::Member shorter = m;
         shorter.packedSize = cut;
         const auto header = lha::buildHeader(shorter, 2, false);
-        const auto& file = memory.set(std::string(header.begin(), header.end()) +
-                                      std::string(packed.bytes.begin(), packed.bytes.begin() + cut) +
-                                      std::string(1, '\0'));
+        const auto& file =
+            memory.set(std::string(header.begin(), header.end()) +
+                       std::string(packed.bytes.begin(), packed.bytes.begin() + cut) + std::string(1, '\0'));
         lha::ArchiveReader cutReader(file.string());
         lha::Member c;
         ASSERT_TRUE(cutReader.next(c));

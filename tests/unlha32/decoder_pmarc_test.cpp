@@ -135,13 +135,47 @@ TEST(Pmarc1Decoder, HandWrittenLiteralsOfSomeCodes) {
     unsigned index;
   };
   const Case cases[] = {
-      {"00000" "1" "00" "01" "000101", 69},        // code 0, range 3
-      {"10001" "1" "00" "10" "000000", 64},        // code 17, range 3 by its second word
-      {"10001" "1" "00" "000" "111111", 127},      // code 17, range 3 by its first word
-      {"10001" "1" "00" "11" "000001", 129},       // code 17, range 4 by its second word
-      {"11111" "1" "00" "1111", 15},               // code 31: no word, range 0
-      {"01001" "1" "00" "1001" "000011", 195},     // code 9, range 5
-      {"10000" "1" "00" "11111" "111111", 255},    // code 16, range 5
+      {"00000"
+       "1"
+       "00"
+       "01"
+       "000101",
+       69},  // code 0, range 3
+      {"10001"
+       "1"
+       "00"
+       "10"
+       "000000",
+       64},  // code 17, range 3 by its second word
+      {"10001"
+       "1"
+       "00"
+       "000"
+       "111111",
+       127},  // code 17, range 3 by its first word
+      {"10001"
+       "1"
+       "00"
+       "11"
+       "000001",
+       129},  // code 17, range 4 by its second word
+      {"11111"
+       "1"
+       "00"
+       "1111",
+       15},  // code 31: no word, range 0
+      {"01001"
+       "1"
+       "00"
+       "1001"
+       "000011",
+       195},  // code 9, range 5
+      {"10000"
+       "1"
+       "00"
+       "11111"
+       "111111",
+       255},  // code 16, range 5
   };
   for (const Case& c : cases) {
     const Decoded d = decode("-pm1-", fromBits(c.bits), 1);

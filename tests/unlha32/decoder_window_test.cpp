@@ -57,14 +57,11 @@ Member reachingBack(const char* method, uint32_t distance) {
 
 TEST(DecoderWindow, MatchesBeforeTheFirstByteReadSpacesAfterAnyEarlierMember) {
   const std::vector<Member> members = {
-      run("-lh7-", 'x', 3),                // leaves the large window clean
-      run("-lh5-", 'Q', 20000),            // writes over the large window's front
-      reachingBack("-lh7-", 40000),        // must see spaces there again
-      reachingBack("-lh5-", 8000),
-      run("-lh5-", 'Z', 300000),           // slides the window
-      reachingBack("-lh5-", 5000),
-      run("-lh7-", 'y', 70000),
-      reachingBack("-lh7-", 65000),
+      run("-lh7-", 'x', 3),                                     // leaves the large window clean
+      run("-lh5-", 'Q', 20000),                                 // writes over the large window's front
+      reachingBack("-lh7-", 40000),                             // must see spaces there again
+      reachingBack("-lh5-", 8000),  run("-lh5-", 'Z', 300000),  // slides the window
+      reachingBack("-lh5-", 5000),  run("-lh7-", 'y', 70000),  reachingBack("-lh7-", 65000),
   };
   for (size_t i = 0; i < members.size(); ++i) {
     SCOPED_TRACE("member " + std::to_string(i));

@@ -46,7 +46,8 @@ TEST(HuffmanBuilder, CodesAreCompleteAndWithinTheLimit) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> lengths(c.freq.size());
-    const unsigned used = lha::buildCodeLengths(c.freq.data(), static_cast<unsigned>(c.freq.size()), 16, lengths.data());
+    const unsigned used =
+        lha::buildCodeLengths(c.freq.data(), static_cast<unsigned>(c.freq.size()), 16, lengths.data());
     unsigned nonzero = 0;
     for (size_t i = 0; i < c.freq.size(); ++i) {
       EXPECT_EQ(c.freq[i] != 0, lengths[i] != 0) << "symbol " << i;

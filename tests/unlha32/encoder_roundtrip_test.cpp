@@ -45,9 +45,10 @@ std::string randomBytes(size_t n, uint32_t seed) {
 
 // Words drawn with a skewed distribution: compresses like prose.
 std::string text(size_t n, uint32_t seed) {
-  static const char* const words[] = {"the ", "of ", "and ", "a ", "to ", "in ", "is ", "you ", "that ", "it ",
-                                      "he ", "was ", "for ", "on ", "are ", "as ", "with ", "his ", "they ",
-                                      "archive ", "compression ", "window ", "Huffman ", "block.\n", "member, "};
+  static const char* const words[] = {"the ",    "of ",      "and ",     "a ",      "to ",   "in ",      "is ",
+                                      "you ",    "that ",    "it ",      "he ",     "was ",  "for ",     "on ",
+                                      "are ",    "as ",      "with ",    "his ",    "they ", "archive ", "compression ",
+                                      "window ", "Huffman ", "block.\n", "member, "};
   std::mt19937 rng(seed);
   std::geometric_distribution<int> pick(0.15);
   std::string s;
@@ -157,8 +158,7 @@ std::vector<Input> inputs() {
   in.push_back({"a short run", "aaaaaaa"});
   in.push_back({"long runs", std::string(300000, 'z') + std::string(70000, '\0') + "end"});
   in.push_back({"text", text(200000, 1)});
-  in.push_back({"every length and distance",
-                [] {
+  in.push_back({"every length and distance", [] {
                   // Repeats of every length 3..256 from many distances.
                   std::mt19937 rng(3);
                   std::string s = randomBytes(70000, 4);

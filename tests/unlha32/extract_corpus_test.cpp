@@ -29,7 +29,8 @@ TEST(CorpusExtraction, EveryArchiveMatchesTheManifest) {
     if (archive == testsupport::kHugeCorpusArchive) continue;
     SCOPED_TRACE(archive);
     testsupport::ScratchDir out;
-    const auto run = testsupport::runTool({kUnlha, "e", "-x1", (kCorpus / archive).string(), out.path().string() + "/"});
+    const auto run =
+        testsupport::runTool({kUnlha, "e", "-x1", (kCorpus / archive).string(), out.path().string() + "/"});
     const bool absoluteLink = archive.find("_symlink3") != std::string::npos;
     EXPECT_EQ(run.status, absoluteLink ? 10 : 0) << run.out << run.err;
     for (const Row& row : rows) {

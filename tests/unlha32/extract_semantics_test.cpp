@@ -146,7 +146,8 @@ TEST_F(Extracting, FoldersOnDiskInAnotherCaseAreOtherFolders) {
   fs::create_directories(scratch_ / "Out/SUB");
   const auto call = callUnlha("e -x1 " + archive_ + " " + path("Out/") + " *.*");
   ASSERT_EQ(call.result, 0) << call.output;
-  EXPECT_EQ(treeOf(path("Out")), (std::set<std::string>{"a.txt", "SUB/", "Sub/", "Sub/b.TXT", "Sub/Inner/", "Sub/Inner/c.dat"}));
+  EXPECT_EQ(treeOf(path("Out")),
+            (std::set<std::string>{"a.txt", "SUB/", "Sub/", "Sub/b.TXT", "Sub/Inner/", "Sub/Inner/c.dat"}));
 }
 
 TEST_F(Extracting, UnknownMethodIsSkippedAndTheRestExtracted) {
@@ -202,14 +203,34 @@ TEST_F(Extracting, TheLaterMemberOfOneNameWinsAndTheLossIsTold) {
     const char* content;     // what it holds at the end; "" for a link
     const char* linkTarget;  // or where it leads
   } cases[] = {
-      {"two members of one name", {rawFile("a.txt", "first"), rawFile("a.txt", "second")}, "x",
-       {"a.txt"}, "a.txt", "second", ""},
-      {"flat e of one base name", {rawFile("c/x/f", "from x"), rawFile("c/y/f", "from y")}, "e",
-       {"f"}, "f", "from y", ""},
-      {"a link, then a file", {rawLink("foo.txt", "bar.txt"), rawFile("foo.txt", "the file")}, "x",
-       {"foo.txt"}, "foo.txt", "the file", ""},
-      {"a file, then a link", {rawFile("foo.txt", "the file"), rawLink("foo.txt", "bar.txt")}, "x",
-       {"foo.txt"}, "foo.txt", "", "bar.txt"},
+      {"two members of one name",
+       {rawFile("a.txt", "first"), rawFile("a.txt", "second")},
+       "x",
+       {"a.txt"},
+       "a.txt",
+       "second",
+       ""},
+      {"flat e of one base name",
+       {rawFile("c/x/f", "from x"), rawFile("c/y/f", "from y")},
+       "e",
+       {"f"},
+       "f",
+       "from y",
+       ""},
+      {"a link, then a file",
+       {rawLink("foo.txt", "bar.txt"), rawFile("foo.txt", "the file")},
+       "x",
+       {"foo.txt"},
+       "foo.txt",
+       "the file",
+       ""},
+      {"a file, then a link",
+       {rawFile("foo.txt", "the file"), rawLink("foo.txt", "bar.txt")},
+       "x",
+       {"foo.txt"},
+       "foo.txt",
+       "",
+       "bar.txt"},
       {"two links", {rawLink("l", "one"), rawLink("l", "two")}, "x", {"l"}, "l", "", "two"},
   };
   int n = 0;
@@ -233,7 +254,8 @@ TEST_F(Extracting, TheLaterMemberOfOneNameWinsAndTheLossIsTold) {
   }
 
   // Names that differ only in case are two files: nothing is lost.
-  writeFile(scratch_ / "twins.lzh", testsupport::rawLevel2Archive({rawFile("A.txt", "upper"), rawFile("a.txt", "lower")}));
+  writeFile(scratch_ / "twins.lzh",
+            testsupport::rawLevel2Archive({rawFile("A.txt", "upper"), rawFile("a.txt", "lower")}));
   const auto twins = callUnlha("x " + path("twins.lzh") + " " + path("twins/"));
   EXPECT_EQ(twins.result, 0) << twins.output;
   EXPECT_EQ(readFile(scratch_ / "twins/A.txt"), "upper");

@@ -136,8 +136,8 @@ TEST_F(FailureReports, EachCaseHasItsResultAndJapaneseWordsOnAShortFirstLine) {
       {"a folder as the archive", "", "l %S/folder.lzh", UNLHA_E_READ, "書庫ではなくフォルダです: ", "folder.lzh"},
       {"unknown method", unknownMethod, "x %A %T", UNLHA_E_UNKNOWN_METHOD, "未対応の圧縮方式です: ", "m.txt"},
       {"CRC", badCrc, "t %A", UNLHA_E_CRC, "CRC エラー: ", "sub/c.txt"},
-      {"cut short", whole.substr(0, whole.size() - 500), "t %A", UNLHA_E_CORRUPT, "書庫が途中で切れています: ",
-       "cut.txt"},
+      {"cut short", whole.substr(0, whole.size() - 500), "t %A", UNLHA_E_CORRUPT,
+       "書庫が途中で切れています: ", "cut.txt"},
       {"damaged header", damaged, "l %A", UNLHA_E_CORRUPT, "書庫が壊れています: ", "case.lzh"},
       {"link loop", testsupport::rawLevel2Archive({rawLink("a", "a")}), "x %A %T", UNLHA_E_UNSAFE_NAME,
        "循環するリンクは作りません: ", "a -> a"},
@@ -145,8 +145,8 @@ TEST_F(FailureReports, EachCaseHasItsResultAndJapaneseWordsOnAShortFirstLine) {
        "展開先の外を指すリンクは作りません: ", "up -> ../.."},
       {"dot dot", rawLevel0Archive({rawFile("../x.txt", "x")}), "x %A %T", UNLHA_E_UNSAFE_NAME,
        "「..」を含む名前は解凍しません: ", "../x.txt"},
-      {"nothing to pack", "", "a %S/new.lzh %S/absent.txt", UNLHA_E_NO_MATCH, "ファイルが見つかりません: ",
-       "absent.txt"},
+      {"nothing to pack", "", "a %S/new.lzh %S/absent.txt", UNLHA_E_NO_MATCH,
+       "ファイルが見つかりません: ", "absent.txt"},
       {"a long path", "", "l %S/" + longName, UNLHA_E_ARCHIVE_NOT_FOUND, "書庫が見つかりません: ", "missing.lzh"},
   };
   for (const ReportCase& c : cases) {
@@ -195,10 +195,10 @@ TEST_F(FailureReports, DiskFullWhileExtractingIsAWriteErrorOfThatFile) {
   writeFile(scratch_ / "src/big.bin", noise(300 * 1024, 7));
   writeFile(scratch_ / "src/after.txt", "after");
   const std::string archive = path("full.lzh");
-  ASSERT_EQ(callUnlha("a " + archive + " " + path("src/small.txt") + " " + path("src/big.bin") + " " +
-                      path("src/after.txt"))
-                .result,
-            0);
+  ASSERT_EQ(
+      callUnlha("a " + archive + " " + path("src/small.txt") + " " + path("src/big.bin") + " " + path("src/after.txt"))
+          .result,
+      0);
   const fs::path target = scratch_ / "target";
   const bool mounted = mount("tmpfs", target.c_str(), "tmpfs", 0, "size=128k") == 0;
   const std::string command = "e " + archive + " " + target.string() + "/";

@@ -1,9 +1,9 @@
-#include "format/crc16.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "format/crc16.h"
 
 namespace {
 
@@ -11,7 +11,8 @@ uint16_t bitwiseCrc(const uint8_t* p, size_t n) {
   uint16_t crc = 0;
   for (size_t i = 0; i < n; ++i) {
     crc ^= p[i];
-    for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    for (int b = 0; b < 8; ++b)
+      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
   }
   return crc;
 }

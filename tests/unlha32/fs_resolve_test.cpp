@@ -18,10 +18,19 @@ using testsupport::writeFile;
 
 TEST(CaseFold, LettersOfTheScriptsWithCase) {
   const std::pair<const char*, const char*> cases[] = {
-      {"MEMO.TXT", "memo.txt"},        {"ÀÉÎÕÜ", "àéîõü"},        {"ĀĂĄĆ", "āăąć"},
-      {"ΑΒΓΣ", "αβγσ"},               {"ΆΈΉ", "άέή"},             {"АБВЁЂ", "абвёђ"},
-      {"ＡＢＣ", "ａｂｃ"},            {"データ.TXT", "データ.txt"}, {"Ÿ", "ÿ"},
-      {"a\xff" "B", "a\xff" "b"},
+      {"MEMO.TXT", "memo.txt"},
+      {"ÀÉÎÕÜ", "àéîõü"},
+      {"ĀĂĄĆ", "āăąć"},
+      {"ΑΒΓΣ", "αβγσ"},
+      {"ΆΈΉ", "άέή"},
+      {"АБВЁЂ", "абвёђ"},
+      {"ＡＢＣ", "ａｂｃ"},
+      {"データ.TXT", "データ.txt"},
+      {"Ÿ", "ÿ"},
+      {"a\xff"
+       "B",
+       "a\xff"
+       "b"},
   };
   for (const auto& [upper, lower] : cases) EXPECT_EQ(unlha::foldCase(upper), lower) << upper;
   EXPECT_TRUE(unlha::equalIgnoringCase("ΟΔΟΣ", "οδος"));  // final sigma folds like sigma
@@ -35,11 +44,21 @@ TEST(Pattern, WildcardsIgnoringCase) {
     bool matches;
   };
   const Case cases[] = {
-      {"*.*", "README", true},         {"*.*", ".hidden", true},     {"*", "a.b.c", true},
-      {"*.txt", "MEMO.TXT", true},     {"*.txt", "memo.txt.bak", false}, {"a?.txt", "AB.txt", true},
-      {"a?.txt", "abc.txt", false},    {"?.txt", "あ.txt", true},     {"データ*", "データ一覧.csv", true},
-      {"*b*c", "abxbyc", true},        {"*b*c", "abxbyd", false},    {"memo.txt", "Memo.TXT", true},
-      {"ＡＢ*", "ａｂｃ", true},        {"?", "\xff", true},           {"x\xff", "X\xff", true},
+      {"*.*", "README", true},
+      {"*.*", ".hidden", true},
+      {"*", "a.b.c", true},
+      {"*.txt", "MEMO.TXT", true},
+      {"*.txt", "memo.txt.bak", false},
+      {"a?.txt", "AB.txt", true},
+      {"a?.txt", "abc.txt", false},
+      {"?.txt", "あ.txt", true},
+      {"データ*", "データ一覧.csv", true},
+      {"*b*c", "abxbyc", true},
+      {"*b*c", "abxbyd", false},
+      {"memo.txt", "Memo.TXT", true},
+      {"ＡＢ*", "ａｂｃ", true},
+      {"?", "\xff", true},
+      {"x\xff", "X\xff", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(unlha::Pattern(c.pattern).matches(c.name), c.matches) << c.pattern << " vs " << c.name;
@@ -91,7 +110,6 @@ TEST(Resolve, RelativePathsAndFolderParts) {
   EXPECT_EQ(unlha::parentOf("c"), ".");
   EXPECT_EQ(unlha::lastComponent("a/b/"), "");
   EXPECT_EQ(unlha::joinPath("/", "x"), "/x");
-
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::callUnlha;
 using testsupport::rawFile;
-using testsupport::RawMember;
 using testsupport::rawLink;
+using testsupport::RawMember;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -117,8 +117,8 @@ TEST_F(HostileArchive, ALinkReplacedLaterCannotLeadAnEarlierOneOut) {
   sub.directory = true;
   deep.name = "sub/deep";
   deep.directory = true;
-  const auto call = extract(testsupport::rawLevel2Archive(
-      {sub, deep, rawLink("b", "sub/deep"), rawLink("a", "b/.."), rawLink("b", ".")}));
+  const auto call = extract(
+      testsupport::rawLevel2Archive({sub, deep, rawLink("b", "sub/deep"), rawLink("a", "b/.."), rawLink("b", ".")}));
   EXPECT_EQ(call.result, 14) << call.output;  // the first "b" is overwritten by the second, told first
   EXPECT_NE(call.output.find("展開先の外を指すリンクは作りません"), std::string::npos) << call.output;
   const fs::path target = scratch_ / "target";

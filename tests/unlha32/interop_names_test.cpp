@@ -98,8 +98,7 @@ void expectOraclesRead(const std::vector<Entry>& entries, bool cp932Names) {
       }
       for (Oracle oracle : testsupport::kAllOracles) {
         if (!testsupport::haveOracle(oracle)) continue;
-        SCOPED_TRACE(std::string(testsupport::oracleName(oracle)) + " " + method + " level " +
-                     std::to_string(level));
+        SCOPED_TRACE(std::string(testsupport::oracleName(oracle)) + " " + method + " level " + std::to_string(level));
         std::vector<std::string> options;
         if (oracle == Oracle::Bsdtar && cp932Names) options = {"--options", "hdrcharset=CP932"};
 

@@ -51,14 +51,14 @@ TEST(ListingFormat, EveryLineFitsEightyColumnsCountingFullWidthAsTwo) {
     size_t lines;  // lines for the member
   };
   const Case cases[] = {
-      {"一二三四五六七八九十", 1},                       // 20 columns: fits exactly
-      {"一二三四五六七八九十一", 2},                     // 22 columns: a line of its own
+      {"一二三四五六七八九十", 1},    // 20 columns: fits exactly
+      {"一二三四五六七八九十一", 2},  // 22 columns: a line of its own
       {std::string(20, 'a'), 1},
       {std::string(21, 'a'), 2},
-      {std::string(200, 'b'), 4},                         // 80 + 80 + 40, then the figures
-      {"ﾃﾞｰﾀﾌｧｲﾙ.txt", 1},                                // half-width katakana: one column each
-      {std::string(39, 'c') + "漢字", 2},                 // 41 + 2 columns
-      {std::string(79, 'd') + "字", 3},                   // the wide character does not split
+      {std::string(200, 'b'), 4},          // 80 + 80 + 40, then the figures
+      {"ﾃﾞｰﾀﾌｧｲﾙ.txt", 1},                 // half-width katakana: one column each
+      {std::string(39, 'c') + "漢字", 2},  // 41 + 2 columns
+      {std::string(79, 'd') + "字", 3},    // the wide character does not split
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +78,10 @@ TEST(ListingFormat, EveryLineFitsEightyColumnsCountingFullWidthAsTwo) {
 
 TEST(ListingFormat, ControlCharactersAreShownEscaped) {
   unlha::Listing listing;
-  const std::string text = listing.member(fileMember("evil\x1b]0;title\x07\xc2\x9b" "2J\xff.txt", 1, 1));
+  const std::string text =
+      listing.member(fileMember("evil\x1b]0;title\x07\xc2\x9b"
+                                "2J\xff.txt",
+                                1, 1));
   for (char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
     EXPECT_FALSE((byte < 0x20 && c != '\n') || byte == 0x7F) << "raw control byte " << int(byte);

@@ -90,7 +90,8 @@ TEST_F(Packing, MemberNamesForEachOperandAndSwitch) {
       {"-x1 ", "base/*.*", {"top.txt"}},
       {"-r1 ", "base/*.*", {"top.txt", "in.txt", "deep.txt", "data.bin"}},
       {"-r1x1 ", "base/*.*", {"top.txt", "Dir/in.txt", "Dir/Deep/deep.txt", "Dir/Deep/data.bin"}},
-      {"-r2x1 ", "base/*.*",
+      {"-r2x1 ",
+       "base/*.*",
        {"top.txt", "Dir/", "Dir/in.txt", "Dir/Deep/", "Dir/Deep/deep.txt", "Dir/Deep/data.bin", "Empty/"}},
       {"-r2x1 ", "base/*.txt", {"top.txt", "Dir/", "Dir/in.txt", "Dir/Deep/", "Dir/Deep/deep.txt", "Empty/"}},
       {"-r1x1 ", "base/Dir/Deep/*.TXT", {"deep.txt"}},
@@ -178,7 +179,8 @@ TEST_F(Packing, MethodsHeaderLevelsAndStoredAttributes) {
     const char* method;
     int level;
   } cases[] = {
-      {"", "-lh5-", 2}, {"-lh6 ", "-lh6-", 2}, {"-lh7- -h1 ", "-lh7-", 1}, {"-lh0h0 ", "-lh0-", 0}, {"-h0 ", "-lh5-", 0},
+      {"", "-lh5-", 2},        {"-lh6 ", "-lh6-", 2}, {"-lh7- -h1 ", "-lh7-", 1},
+      {"-lh0h0 ", "-lh0-", 0}, {"-h0 ", "-lh5-", 0},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -202,7 +204,8 @@ TEST_F(Packing, MethodsHeaderLevelsAndStoredAttributes) {
 // packs smaller and reads back the same.
 TEST_F(Packing, ArchiveDoesNotDependOnTheThreadCount) {
   std::string big;
-  for (int i = 0; big.size() < (size_t{3} << 20); ++i) big += "line " + std::to_string(i * 7919 % 100003) + " of text\n";
+  for (int i = 0; big.size() < (size_t{3} << 20); ++i)
+    big += "line " + std::to_string(i * 7919 % 100003) + " of text\n";
   writeFile(scratch_ / "base/big.txt", big);
   for (int i = 0; i < 6; ++i) writeFile(scratch_ / ("base/Dir/f" + std::to_string(i)), big.substr(i * 90000, 200000));
   const std::string inputs = path("base/big.txt") + " " + path("base/Dir/*.*") + " " + path("base/top.txt");
@@ -244,8 +247,8 @@ TEST_F(Packing, ArchiveAndFileNamesAreExactAndKeepTheirExtension) {
 TEST_F(Packing, KeptMembersOfEveryLevelAndToolAreTheOldBytes) {
   const fs::path corpus = PEXRA_CORPUS_DIR;
   if (!fs::exists(corpus)) GTEST_SKIP() << "corpus not found at " << corpus;
-  const char* sources[] = {"lharc113/subdir.lzh",         "lha255e/subdir.lzh",       "explzh_723/h0_subdir.lzh",
-                           "explzh_723/h1_subdir.lzh",    "explzh_723/h2_subdir.lzh", "morphos_lha_2717/h1_subdir.lzh",
+  const char* sources[] = {"lharc113/subdir.lzh", "lha255e/subdir.lzh", "explzh_723/h0_subdir.lzh",
+                           "explzh_723/h1_subdir.lzh", "explzh_723/h2_subdir.lzh", "morphos_lha_2717/h1_subdir.lzh",
                            "lha_unix114i/h2_symlink3.lzh", "larc333/subdir.lzs",
                            // Tools that store things their own way.
                            "pmarc2/long.pma", "pmarc2/comment.pma", "pmarc2/sfx.com", "lhark04d/lh7.lzh",

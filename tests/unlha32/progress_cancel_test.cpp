@@ -40,8 +40,8 @@ ProgressEntry progressEntry() {
 // Words in a random order: text that -lh7- packs slowly enough for several
 // progress reports.
 std::string wordText(size_t size, unsigned seed) {
-  static const char* words[] = {"alpha ", "beta ", "gamma ", "delta ", "archive ", "member ",
-                                "header ", "huffman ", "window ", "match\n", "とても ", "長い "};
+  static const char* words[] = {"alpha ",  "beta ",    "gamma ",  "delta ",  "archive ", "member ",
+                                "header ", "huffman ", "window ", "match\n", "とても ",  "長い "};
   std::mt19937 random(seed);
   std::string text;
   text.reserve(size + 16);

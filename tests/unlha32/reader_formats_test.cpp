@@ -41,11 +41,12 @@ std::string levelTwoOrThree(int level, const std::string& method, const std::str
   }
   const size_t base = level == 3 ? 32 : 26;
   const size_t total = base + tail.size();
-  std::string h = le(level == 3 ? 4 : total, 2) + method + le(data.size(), 4) + le(data.size(), 4) +
-                  le(1600000000, 4) + std::string(1, 0x20) + std::string(1, static_cast<char>(level)) +
-                  le(crcOf(data), 2) + "U";
-  if (level == 3) h += le(total, 4) + le(1 + exts[0].body.size() + w, 4);
-  else h += le(1 + exts[0].body.size() + w, 2);
+  std::string h = le(level == 3 ? 4 : total, 2) + method + le(data.size(), 4) + le(data.size(), 4) + le(1600000000, 4) +
+                  std::string(1, 0x20) + std::string(1, static_cast<char>(level)) + le(crcOf(data), 2) + "U";
+  if (level == 3)
+    h += le(total, 4) + le(1 + exts[0].body.size() + w, 4);
+  else
+    h += le(1 + exts[0].body.size() + w, 2);
   h.resize(base);
   h += tail;
   const std::string crc = le(crcOf(h), 2);
@@ -82,14 +83,13 @@ TEST(ReaderFormats, LevelsTwoAndThreeWithNameDirectoryAndUnknownExtensions) {
     SCOPED_TRACE(level);
     testsupport::ScratchDir dir;
     const std::string sjisName = "\x93\xfa\x96\x7b.txt";  // 日本 in code page 932
-    const std::string archive =
-        levelTwoOrThree(level, "-lh0-", "payload",
-                        {{0x01, sjisName},
-                         {0x02, std::string("top\xFFsub\xFF")},
-                         {0x7E, "unknown kind, skipped"},
-                         {0x3F, "a comment"},
-                         {0x54, le(1700000000, 4)}}) +
-        std::string(1, '\0');
+    const std::string archive = levelTwoOrThree(level, "-lh0-", "payload",
+                                                {{0x01, sjisName},
+                                                 {0x02, std::string("top\xFFsub\xFF")},
+                                                 {0x7E, "unknown kind, skipped"},
+                                                 {0x3F, "a comment"},
+                                                 {0x54, le(1700000000, 4)}}) +
+                                std::string(1, '\0');
     testsupport::writeFile(dir / "a.lzh", archive);
     const auto members = readAll(dir / "a.lzh");
     ASSERT_EQ(members.size(), 1u);
@@ -136,14 +136,15 @@ TEST(ReaderFormats, LevelOneWithWindowsTimeAndMsDosNames) {
   // Level 1 from an MS-DOS tool: capitals, backslashes, a Windows time stamp.
   const std::string data = "dos";
   const std::string name = "DIR\\FILE.TXT";
-  std::string ext = std::string(1, 0x41) + le(0, 8) + le(116444736000000000ull + 1700000000ull * 10000000, 8) +
-                    le(0, 8) + le(0, 2);
+  std::string ext =
+      std::string(1, 0x41) + le(0, 8) + le(116444736000000000ull + 1700000000ull * 10000000, 8) + le(0, 8) + le(0, 2);
   std::string base = "-lh0-" + le(data.size() + ext.size(), 4) + le(data.size(), 4) + le(0x21, 4) +
                      std::string(1, 0x20) + std::string(1, 1) + std::string(1, static_cast<char>(name.size())) + name +
                      le(crcOf(data), 2) + "M" + le(ext.size(), 2);
   uint8_t sum = 0;
   for (unsigned char c : base) sum = static_cast<uint8_t>(sum + c);
-  const std::string member = std::string(1, static_cast<char>(base.size())) + static_cast<char>(sum) + base + ext + data;
+  const std::string member =
+      std::string(1, static_cast<char>(base.size())) + static_cast<char>(sum) + base + ext + data;
   testsupport::ScratchDir dir;
   testsupport::writeFile(dir / "a.lzh", member + std::string(1, '\0'));
   const auto members = readAll(dir / "a.lzh");

@@ -52,8 +52,8 @@ std::string chain(const std::vector<Ext>& exts) {
 std::string level0(const std::string& name, const std::string& data, const std::string& area = "",
                    const std::string& method = "-lh0-", uint8_t attribute = 0x20) {
   return withChecksum(method + le(data.size(), 4) + le(data.size(), 4) + le(0x5A210000, 4) +
-                      static_cast<char>(attribute) + '\0' + static_cast<char>(name.size()) + name +
-                      le(crcOf(data), 2) + area) +
+                      static_cast<char>(attribute) + '\0' + static_cast<char>(name.size()) + name + le(crcOf(data), 2) +
+                      area) +
          data;
 }
 
@@ -130,8 +130,8 @@ TEST(ReaderVariants, NamesInCapitalsAreLowerCasedOnlyForSystemsThatStoredThem) {
       {"level 1, LHark", level1("GPL-2", "x", ' '), "GPL-2"},
       {"level 1, Unix", level1("README", "x", 'U'), "README"},
       {"level 1, Macintosh", level1("README", "x", 'm'), "README"},
-      {"level 1, MS-DOS, folders in capitals",
-       level1("HELLO.TXT", "x", 'M', {{0x02, "SUBDIR\xFFSUBDIR2\xFF"}}), "subdir/subdir2/hello.txt"},
+      {"level 1, MS-DOS, folders in capitals", level1("HELLO.TXT", "x", 'M', {{0x02, "SUBDIR\xFFSUBDIR2\xFF"}}),
+       "subdir/subdir2/hello.txt"},
       {"level 1, MS-DOS, a small letter in the folder", level1("HELLO.TXT", "x", 'M', {{0x02, "Sub\xFF"}}),
        "Sub/HELLO.TXT"},
       {"level 2, OS/2", level2("x", '2', {{0x01, "FILE.TXT"}}), "file.txt"},
@@ -140,7 +140,11 @@ TEST(ReaderVariants, NamesInCapitalsAreLowerCasedOnlyForSystemsThatStoredThem) {
       {"level 0, 0xFF between folders", level0("t\xFFsub\xFFhi.txt", "x", kUnixArea), "t/sub/hi.txt"},
       {"level 0, 0xFF, no area", level0("T\xFFSUB\xFFHI.TXT", "x"), "t/sub/hi.txt"},
       {"level 0, 0xFF and Shift-JIS", level0("t\xFF" + sjis + "\xFFmemo", "x"), "t/日本語/memo"},
-      {"level 1, 0xFF in the name field", level1("a\xFF" "b.txt", "x", 'U'), "a/b.txt"},
+      {"level 1, 0xFF in the name field",
+       level1("a\xFF"
+              "b.txt",
+              "x", 'U'),
+       "a/b.txt"},
   };
   for (const Case& c : cases) EXPECT_EQ(path(c.archive), c.path) << c.what;
 }
@@ -150,8 +154,8 @@ TEST(ReaderVariants, PmarcCommentsAndPadding) {
   // a Unix area; 0x1A bytes after the last member end the archive.
   const std::string comment = "Unix? No: a comment.";
   const std::string pmarc = level0("GPL-2.", "text", comment, "-pm0-") + level0("B.", "more", "", "-pm0-");
-  for (const std::string& end : {std::string(1, '\0') + std::string(50, '\x1A'), std::string(70, '\x1A'),
-                                 std::string()}) {
+  for (const std::string& end :
+       {std::string(1, '\0') + std::string(50, '\x1A'), std::string(70, '\x1A'), std::string()}) {
     const auto members = readArchive(pmarc + end);
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(members[0].m.path, "gpl-2.");
@@ -204,8 +208,8 @@ TEST(ReaderVariants, OsTwoFolderMemberIsAFolder) {
   // LH/2 keeps a folder's extended attributes as a level-0 member with the
   // folder bit; the next member goes inside that folder.
   const std::string ea = le(8, 4) + "EAEA";
-  const auto members = readArchive(level0("SUBDIR", ea, "", "-lh0-", 0x10) + level0("SUBDIR\\A.TXT", "a") +
-                                   std::string(1, '\0'));
+  const auto members =
+      readArchive(level0("SUBDIR", ea, "", "-lh0-", 0x10) + level0("SUBDIR\\A.TXT", "a") + std::string(1, '\0'));
   ASSERT_EQ(members.size(), 2u);
   EXPECT_EQ(members[0].m.kind, lha::MemberKind::Directory);
   EXPECT_EQ(members[0].m.path, "subdir");

@@ -31,8 +31,8 @@ std::vector<Seen> readAll(const std::filesystem::path& archive) {
     lha::VectorSink data, packed;
     reader.copyPacked(packed);
     reader.extract(data);
-    out.push_back({m, std::string(data.bytes.begin(), data.bytes.end()),
-                   std::string(packed.bytes.begin(), packed.bytes.end())});
+    out.push_back(
+        {m, std::string(data.bytes.begin(), data.bytes.end()), std::string(packed.bytes.begin(), packed.bytes.end())});
   }
   return out;
 }
@@ -45,8 +45,9 @@ std::string memberBytes(const std::filesystem::path& archive, const lha::Member&
 
 TEST(WriterCopy, CopiedMembersAreTheOldBytesAndReadBackTheSame) {
   if (!std::filesystem::exists(kCorpus)) GTEST_SKIP() << "corpus not found at " << kCorpus;
-  const char* sources[] = {"lharc113/lh1.lzh", "larc333/lz5.lzs", "lha_unix114i/h0_lh6.lzh",
-                           "explzh_723/h1_lh7.lzh", "lha_unix114i/h2_subdir.lzh", "lha_unix114i/h1_symlink2.lzh"};
+  const char* sources[] = {"lharc113/lh1.lzh",           "larc333/lz5.lzs",
+                           "lha_unix114i/h0_lh6.lzh",    "explzh_723/h1_lh7.lzh",
+                           "lha_unix114i/h2_subdir.lzh", "lha_unix114i/h1_symlink2.lzh"};
   testsupport::ScratchDir dir;
   const auto target = dir / "copy.lzh";
   std::vector<Seen> expected;

@@ -157,9 +157,9 @@ TEST(WriterNames, CodePage932WhereItHoldsTheNameElseUtf8) {
     bool cp932;
   } cases[] = {
       {"日本語のファイル.txt", true},
-      {"表示.txt", true},          // second byte 0x5C, the backslash
-      {"ｶﾀｶﾅ.txt", true},          // half-width katakana
-      {"naïve-😀.txt", false},     // no form in code page 932
+      {"表示.txt", true},      // second byte 0x5C, the backslash
+      {"ｶﾀｶﾅ.txt", true},      // half-width katakana
+      {"naïve-😀.txt", false},  // no form in code page 932
       {"plain.txt", true},
   };
   for (int level : {0, 1, 2}) {

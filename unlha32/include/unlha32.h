@@ -25,31 +25,30 @@ extern "C" {
 /* Results of Unlha (docs/results.md). When several members fail in one call,
  * the result is that of the first failure; the report names every one. */
 enum {
-  UNLHA_OK = 0,                   /* done */
-  UNLHA_E_BAD_COMMAND = 1,        /* unknown verb or switch, missing operand, unclosed quote */
-  UNLHA_E_ARCHIVE_NOT_FOUND = 2,  /* the archive to read does not exist (or its folder, for packing) */
-  UNLHA_E_NO_MATCH = 3,           /* a name to pack or a member pattern matched nothing */
-  UNLHA_E_READ = 4,               /* a file or the archive could not be read */
-  UNLHA_E_CRC = 5,                /* a member's data does not match its CRC */
-  UNLHA_E_WRITE = 6,              /* a file, folder or the new archive could not be written */
-  UNLHA_E_KEPT_NEWER = 7,         /* a file on disk is newer than its archived copy and was kept */
-  UNLHA_E_CORRUPT = 8,            /* the archive is damaged, truncated or no archive at all */
-  UNLHA_E_UNKNOWN_METHOD = 9,     /* a member is packed with a method this library cannot decode */
-  UNLHA_E_UNSAFE_NAME = 10,       /* a member was refused: "..", a link leading out, a path through a link */
-  UNLHA_E_AMBIGUOUS_NAME = 11,    /* no longer returned: names are taken exactly, case and all */
-  UNLHA_E_DUPLICATE_NAME = 12,    /* two different files would be stored under one member name */
-  UNLHA_E_INTERNAL = 13,          /* out of memory or another unexpected failure */
-  UNLHA_E_OVERWRITTEN = 14,       /* extraction wrote one file twice: a later member of its name won */
-  UNLHA_E_CANCELLED = 15,         /* the progress callback asked the call to stop */
-  UNLHA_E_CHANGED = 16            /* a file to pack changed size while it was read */
+  UNLHA_OK = 0,                  /* done */
+  UNLHA_E_BAD_COMMAND = 1,       /* unknown verb or switch, missing operand, unclosed quote */
+  UNLHA_E_ARCHIVE_NOT_FOUND = 2, /* the archive to read does not exist (or its folder, for packing) */
+  UNLHA_E_NO_MATCH = 3,          /* a name to pack or a member pattern matched nothing */
+  UNLHA_E_READ = 4,              /* a file or the archive could not be read */
+  UNLHA_E_CRC = 5,               /* a member's data does not match its CRC */
+  UNLHA_E_WRITE = 6,             /* a file, folder or the new archive could not be written */
+  UNLHA_E_KEPT_NEWER = 7,        /* a file on disk is newer than its archived copy and was kept */
+  UNLHA_E_CORRUPT = 8,           /* the archive is damaged, truncated or no archive at all */
+  UNLHA_E_UNKNOWN_METHOD = 9,    /* a member is packed with a method this library cannot decode */
+  UNLHA_E_UNSAFE_NAME = 10,      /* a member was refused: "..", a link leading out, a path through a link */
+  UNLHA_E_AMBIGUOUS_NAME = 11,   /* no longer returned: names are taken exactly, case and all */
+  UNLHA_E_DUPLICATE_NAME = 12,   /* two different files would be stored under one member name */
+  UNLHA_E_INTERNAL = 13,         /* out of memory or another unexpected failure */
+  UNLHA_E_OVERWRITTEN = 14,      /* extraction wrote one file twice: a later member of its name won */
+  UNLHA_E_CANCELLED = 15,        /* the progress callback asked the call to stop */
+  UNLHA_E_CHANGED = 16           /* a file to pack changed size while it was read */
 };
 
 /* Runs `command`. Writes at most `size` bytes into `output`, always
  * NUL-terminated when size > 0 (nothing is written when size <= 0 or output is
  * NULL). Returns UNLHA_OK on success, otherwise one of the UNLHA_E_* values.
  * `hwnd` is ignored. No state survives a call; no exception leaves it. */
-__attribute__((visibility("default")))
-int32_t Unlha(int32_t hwnd, const char* command, char* output, int32_t size);
+__attribute__((visibility("default"))) int32_t Unlha(int32_t hwnd, const char* command, char* output, int32_t size);
 
 /* Told how far a call of UnlhaWithProgress has come: `member` is the member
  * (or file) being worked on, UTF-8, "" before the first; `done` of `total`
@@ -70,9 +69,9 @@ typedef int32_t (*UnlhaProgressCallback)(void* context, const char* member, uint
  * keeps the files already written whole and leaves no partial one. A command
  * that had already got done when it noticed the cancel returns its own
  * result. With a NULL callback this is Unlha. */
-__attribute__((visibility("default")))
-int32_t UnlhaWithProgress(int32_t hwnd, const char* command, char* output, int32_t size,
-                          UnlhaProgressCallback callback, void* context);
+__attribute__((visibility("default"))) int32_t UnlhaWithProgress(int32_t hwnd, const char* command, char* output,
+                                                                 int32_t size, UnlhaProgressCallback callback,
+                                                                 void* context);
 
 #ifdef __cplusplus
 }

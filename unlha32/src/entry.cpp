@@ -1,7 +1,5 @@
 // The library's C entry points. Everything the command layer does happens
 // behind these functions; no exception crosses them, whatever happens below.
-#include "unlha32.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +11,7 @@
 #include "base/progress.h"
 #include "command/output_buffer.h"
 #include "command/verbs.h"
+#include "unlha32.h"
 
 namespace {
 
@@ -43,8 +42,8 @@ int32_t runGuarded(const char* command, char* output, int32_t size, lha::Progres
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int32_t Unlha(int32_t /*hwnd*/, const char* command,
-                                                                 char* output, int32_t size) {
+extern "C" __attribute__((visibility("default"))) int32_t Unlha(int32_t /*hwnd*/, const char* command, char* output,
+                                                                int32_t size) {
   return UnlhaWithProgress(0, command, output, size, nullptr, nullptr);
 }
 
@@ -52,9 +51,9 @@ extern "C" __attribute__((visibility("default"))) int32_t Unlha(int32_t /*hwnd*/
 // to tell the callback, at a steady pace, whatever the engine's threads are
 // doing; the callback thus always runs on the caller's thread.
 extern "C" __attribute__((visibility("default"))) int32_t UnlhaWithProgress(int32_t /*hwnd*/, const char* command,
-                                                                             char* output, int32_t size,
-                                                                             UnlhaProgressCallback callback,
-                                                                             void* context) {
+                                                                            char* output, int32_t size,
+                                                                            UnlhaProgressCallback callback,
+                                                                            void* context) {
   if (callback == nullptr) {
     lha::Progress unobserved;
     return runGuarded(command, output, size, unobserved);

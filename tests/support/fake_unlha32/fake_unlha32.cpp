@@ -28,13 +28,11 @@ pthread_t lastThread{};
 
 extern "C" {
 
-__attribute__((visibility("default"))) int32_t Unlha(int32_t hwnd, const char* command,
-                                                     char* output, int32_t size) {
+__attribute__((visibility("default"))) int32_t Unlha(int32_t hwnd, const char* command, char* output, int32_t size) {
   calls.push_back({command, size, hwnd});
   lastThread = pthread_self();
   if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-  const size_t n = replyOutput.size() < static_cast<size_t>(size) ? replyOutput.size()
-                                                                  : static_cast<size_t>(size);
+  const size_t n = replyOutput.size() < static_cast<size_t>(size) ? replyOutput.size() : static_cast<size_t>(size);
   std::memcpy(output, replyOutput.data(), n);
   return replyResult;
 }
@@ -54,15 +52,12 @@ __attribute__((visibility("default"))) int32_t fake_unlha_ran_on(pthread_t threa
   return pthread_equal(lastThread, thread) ? 1 : 0;
 }
 
-__attribute__((visibility("default"))) void fake_unlha_reply(int32_t result, const char* bytes,
-                                                             int32_t length) {
+__attribute__((visibility("default"))) void fake_unlha_reply(int32_t result, const char* bytes, int32_t length) {
   replyResult = result;
   replyOutput.assign(bytes, static_cast<size_t>(length));
 }
 
-__attribute__((visibility("default"))) int32_t fake_unlha_call_count() {
-  return static_cast<int32_t>(calls.size());
-}
+__attribute__((visibility("default"))) int32_t fake_unlha_call_count() { return static_cast<int32_t>(calls.size()); }
 
 __attribute__((visibility("default"))) const char* fake_unlha_command(int32_t index) {
   return calls.at(static_cast<size_t>(index)).command.c_str();

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <dlfcn.h>
-#include <pthread.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <QString>
 #include <cstdint>
@@ -15,9 +15,7 @@
 
 namespace testsupport {
 
-inline QString fakeLibraryPath() {
-  return QStringLiteral(PEXRA_TEST_BIN_DIR "/fake/libfake_unlha32.so");
-}
+inline QString fakeLibraryPath() { return QStringLiteral(PEXRA_TEST_BIN_DIR "/fake/libfake_unlha32.so"); }
 
 class FakeLibrary {
  public:

@@ -19,9 +19,7 @@ struct FakeServices {
   FakeProgramEnd end;
   FakeArchiver archiver;
 
-  ui::Services services() {
-    return {boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, archiver};
-  }
+  ui::Services services() { return {boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, archiver}; }
 };
 
 // Starts the program with `commandLine`: the exit status when it ended, or -1

@@ -2,8 +2,8 @@
 
 namespace testsupport {
 
-int FakeMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon,
-                               const QString& title, const QString& detail) {
+int FakeMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
+                               const QString& detail) {
   calls.push_back({text, buttons, icon, title, detail});
   if (answers.empty()) return core::AnswerOk;
   const int answer = answers.front();
@@ -11,8 +11,7 @@ int FakeMessageBox::messageBox(const QString& text, core::Buttons buttons, core:
   return answer;
 }
 
-QString FakeInputBox::inputBox(const QString& prompt, const QString& title,
-                               const QString& defaultText) {
+QString FakeInputBox::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
   calls.push_back({prompt, title, defaultText});
   if (answers.empty()) return QString();
   QString answer = answers.front();

@@ -26,16 +26,11 @@ unsigned distanceBase(unsigned kind) {
 unsigned distanceBits(unsigned kind, uint64_t p) {
   switch (kind) {
     case 0:
-    case 2:
-      return 6;
-    case 1:
-      return 8;
-    case 3:
-      return p < 320 ? 8 : 9;
-    case 4:
-      return p < 832 ? 8 : p < 1088 ? 9 : p < 1600 ? 10 : 11;
-    default:
-      return p < 2880 ? 8 : p < 3136 ? 9 : p < 3648 ? 10 : p < 4672 ? 11 : p < 6720 ? 12 : 13;
+    case 2: return 6;
+    case 1: return 8;
+    case 3: return p < 320 ? 8 : 9;
+    case 4: return p < 832 ? 8 : p < 1088 ? 9 : p < 1600 ? 10 : 11;
+    default: return p < 2880 ? 8 : p < 3136 ? 9 : p < 3648 ? 10 : p < 4672 ? 11 : p < 6720 ? 12 : 13;
   }
 }
 

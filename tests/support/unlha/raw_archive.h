@@ -14,7 +14,7 @@ struct RawMember {
   std::string data;        // a file's content
   std::string linkTarget;  // non-empty: a symbolic link
   bool directory = false;
-  uint16_t mode = 0100644; // stored at level 2 (links get 0120777, folders 040755 unless set)
+  uint16_t mode = 0100644;  // stored at level 2 (links get 0120777, folders 040755 unless set)
   uint32_t mtime = 1600000000;
 };
 

@@ -314,6 +314,8 @@ void ArchiveReader::copyWhole(Sink& sink) {
   }
 }
 
-bool ArchiveReader::canDecode(const std::string& method) { return method == kDirectoryMethod || canDecodeMethod(method); }
+bool ArchiveReader::canDecode(const std::string& method) {
+  return method == kDirectoryMethod || canDecodeMethod(method);
+}
 
 }  // namespace lha

@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "format/member.h"
 #include "base/stream.h"
+#include "format/member.h"
 
 namespace lha {
 

@@ -98,7 +98,6 @@ class ArchiveOutput final : public Sink {
   uint64_t flushed_ = 0;
 };
 
-
 }  // namespace
 
 struct ArchiveWriter::Impl {

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "archive/archive_reader.h"
-#include "format/member.h"
 #include "base/progress.h"
 #include "base/stream.h"
+#include "format/member.h"
 
 namespace lha {
 

@@ -14,9 +14,9 @@ namespace lha {
 
 enum class ErrorKind {
   // The file system: errorNumber() is the errno, path() the file.
-  Read,           // a file to pack, a folder or the archive could not be read
-  Write,          // a file, a folder or the new archive could not be written
-  Changed,        // a file's size changed while it was read to be packed
+  Read,     // a file to pack, a folder or the archive could not be read
+  Write,    // a file, a folder or the new archive could not be written
+  Changed,  // a file's size changed while it was read to be packed
   // The archive: member() names the member where known, offset() its header.
   Corrupt,        // a header or a packed stream makes no sense
   Truncated,      // the input ended inside a header or a member's data

@@ -14,8 +14,8 @@ namespace lha {
 
 }  // namespace lha
 
-#define SAFETY_CHECK(condition, kind, cause)                                 \
-  do {                                                                       \
-    if (!(condition)) [[unlikely]]                                           \
-      ::lha::safetyCheckFailed(::lha::ErrorKind::kind, cause);               \
+#define SAFETY_CHECK(condition, kind, cause)                   \
+  do {                                                         \
+    if (!(condition)) [[unlikely]]                             \
+      ::lha::safetyCheckFailed(::lha::ErrorKind::kind, cause); \
   } while (0)

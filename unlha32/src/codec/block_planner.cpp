@@ -19,7 +19,7 @@ namespace lha {
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
-constexpr double kBlockBits = 110;         // count, temporary table, the two table counts
+constexpr double kBlockBits = 110;          // count, temporary table, the two table counts
 constexpr double kBitsPerUsedSymbol = 3.6;  // one code length in the table
 
 constexpr unsigned kSmallCounts = 4096;

@@ -143,8 +143,10 @@ void writeBlock(const lh::PositionTable& table, const LzCode* codes, unsigned co
   for (unsigned i = 0; i < itemCount; ++i) {
     const TItem& item = items[i];
     out.put(tCode[item.symbol], tLen[item.symbol]);
-    if (item.symbol == 1) out.put(item.extra, 4);
-    else if (item.symbol == 2) out.put(item.extra, lh::kCBit);
+    if (item.symbol == 1)
+      out.put(item.extra, 4);
+    else if (item.symbol == 2)
+      out.put(item.extra, lh::kCBit);
   }
 
   if (pUsed <= 1) {

@@ -19,22 +19,14 @@ bool canDecodeMethod(std::string_view method) { return decodable(findMethod(meth
 
 uint16_t decodeMember(const MethodFacts& method, Source& packed, uint64_t originalSize, Sink& out) {
   switch (method.family) {
-    case MethodFamily::Stored:
-      return decodeStored(packed, originalSize, out);
-    case MethodFamily::StaticHuffman:
-      return decodeStaticHuffman(method, packed, originalSize, out);
-    case MethodFamily::AdaptiveHuffman:
-      return decodeAdaptiveHuffman(packed, originalSize, out);
-    case MethodFamily::Lzs:
-      return decodeLzs(packed, originalSize, out);
-    case MethodFamily::Lz5:
-      return decodeLz5(packed, originalSize, out);
-    case MethodFamily::Pmarc1:
-      return decodePmarc1(packed, originalSize, out);
-    case MethodFamily::Pmarc2:
-      return decodePmarc2(packed, originalSize, out);
-    case MethodFamily::Directory:
-      break;
+    case MethodFamily::Stored: return decodeStored(packed, originalSize, out);
+    case MethodFamily::StaticHuffman: return decodeStaticHuffman(method, packed, originalSize, out);
+    case MethodFamily::AdaptiveHuffman: return decodeAdaptiveHuffman(packed, originalSize, out);
+    case MethodFamily::Lzs: return decodeLzs(packed, originalSize, out);
+    case MethodFamily::Lz5: return decodeLz5(packed, originalSize, out);
+    case MethodFamily::Pmarc1: return decodePmarc1(packed, originalSize, out);
+    case MethodFamily::Pmarc2: return decodePmarc2(packed, originalSize, out);
+    case MethodFamily::Directory: break;
   }
   throw Error(ErrorKind::UnknownMethod, "method " + std::string(method.name) + " is not supported");
 }

@@ -11,10 +11,10 @@ namespace lha {
 struct EncodeResult {
   uint64_t originalSize = 0;
   uint64_t packedSize = 0;
-  uint16_t crc = 0;          // CRC-16 of the original data
-  bool shrank = true;        // false: encoding stopped once the output reached
-                             // giveUpAt; the caller stores it as -lh0-, and
-                             // originalSize and crc cover only what was read
+  uint16_t crc = 0;    // CRC-16 of the original data
+  bool shrank = true;  // false: encoding stopped once the output reached
+                       // giveUpAt; the caller stores it as -lh0-, and
+                       // originalSize and crc cover only what was read
 };
 
 // Compresses `in` into `out`. dictionaryBits: 12 (-lh4-), 13 (-lh5-),

@@ -136,7 +136,7 @@ class HuffmanTable {
   // Not cleared: build() writes every root entry and every subtable it
   // links, and nothing else is read.
   unsigned rootBits_ = 1;
-  std::array<uint32_t, (1u << kRootBits) + kSymbols * (1u << (kMaxHuffmanLength - kRootBits))> entries_;
+  std::array<uint32_t, (1u << kRootBits) + kSymbols*(1u << (kMaxHuffmanLength - kRootBits))> entries_;
 };
 
 }  // namespace lha

@@ -42,8 +42,8 @@ size_t LazyParser::parse(const uint8_t* data, uint32_t start, uint32_t end, LzCo
     while (length < tuning_.maxLazy && end - pos - 1 > length) {
       uint32_t nextDistance = 0;
       const unsigned probeDepth = length >= tuning_.goodLength ? depth / 4 : depth;
-      const unsigned nextLength = finder_.find(pos + 1, std::min(end - pos - 1, lh::kMaxMatch), length,
-                                               probeDepth, nice, &nextDistance);
+      const unsigned nextLength =
+          finder_.find(pos + 1, std::min(end - pos - 1, lh::kMaxMatch), length, probeDepth, nice, &nextDistance);
       inserted = pos + 2;
       if (nextLength == 0) break;
       *code++ = literalCode(data[pos++]);

@@ -17,7 +17,7 @@ inline constexpr unsigned kMaxMatch = 256;
 
 inline constexpr unsigned kNumLiterals = 256;
 inline constexpr unsigned kNC = kNumLiterals + kMaxMatch - kMinMatch + 1;  // 510
-inline constexpr unsigned kCBit = 9;   // width of the literal/length table's count
+inline constexpr unsigned kCBit = 9;                                       // width of the literal/length table's count
 // The temporary table's symbols: 0 is one zero length, 1 and 2 are runs of
 // zero lengths (4 and CBIT more bits), and 3..18 are the lengths 1..16.
 inline constexpr unsigned kNT = 19;

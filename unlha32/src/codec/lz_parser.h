@@ -7,8 +7,8 @@
 // loses nothing at the joins.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "codec/block_writer.h"

@@ -19,11 +19,11 @@ inline void copyMatch(uint8_t* dst, size_t distance, size_t length) {
     // Most matches are short: one step, with the loop's test out of the way.
     std::memcpy(dst, src, 16);
     while (length > 16) [[unlikely]] {
-      dst += 16;
-      src += 16;
-      length -= 16;
-      std::memcpy(dst, src, 16);
-    }
+        dst += 16;
+        src += 16;
+        length -= 16;
+        std::memcpy(dst, src, 16);
+      }
   } else if (distance >= 8) {
     do {
       std::memcpy(dst, src, 8);

@@ -151,14 +151,12 @@ unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterT
   return found;
 }
 
-unsigned MatchFinder::find(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth,
-                           unsigned niceLength, uint32_t* distance) {
-  return search(pos, maxLength, shorterThan, depth, niceLength,
-                [distance](unsigned, uint32_t d) { *distance = d; });
+unsigned MatchFinder::find(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth, unsigned niceLength,
+                           uint32_t* distance) {
+  return search(pos, maxLength, shorterThan, depth, niceLength, [distance](unsigned, uint32_t d) { *distance = d; });
 }
 
-unsigned MatchFinder::findAll(uint32_t pos, unsigned maxLength, unsigned depth, unsigned niceLength,
-                              Match* out) {
+unsigned MatchFinder::findAll(uint32_t pos, unsigned maxLength, unsigned depth, unsigned niceLength, Match* out) {
   unsigned count = 0;
   search(pos, maxLength, 0, depth, niceLength, [&](unsigned length, uint32_t d) {
     // A longer match that is also nearer than the 3-byte one replaces it.

@@ -27,8 +27,8 @@ namespace lha {
 
 namespace {
 
-constexpr uint32_t kChunk = 32768;  // positions per shortest-path problem
-constexpr unsigned kCostScale = 16;   // costs are in 1/16 bit
+constexpr uint32_t kChunk = 32768;   // positions per shortest-path problem
+constexpr unsigned kCostScale = 16;  // costs are in 1/16 bit
 
 }  // namespace
 
@@ -164,8 +164,10 @@ void NearOptimalParser::learnCosts(const uint8_t* data, uint32_t from, uint32_t 
 LzCode* NearOptimalParser::emit(const uint8_t* data, uint32_t from, uint32_t to, LzCode* out) const {
   const uint32_t n = to - from;
   for (uint32_t i = 0; i < n; i += stepLength_[i]) {
-    if (stepLength_[i] == 1) *out++ = literalCode(data[from + i]);
-    else *out++ = matchCode(stepLength_[i], stepDistance_[i] + 1u);
+    if (stepLength_[i] == 1)
+      *out++ = literalCode(data[from + i]);
+    else
+      *out++ = matchCode(stepLength_[i], stepDistance_[i] + 1u);
   }
   return out;
 }

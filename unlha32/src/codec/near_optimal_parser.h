@@ -43,8 +43,8 @@ class NearOptimalParser final : public LzParser {
   std::vector<uint32_t> matchIndex_;
   std::vector<MatchFinder::Match> matches_;
   std::vector<uint32_t> pathCost_;
-  std::vector<uint16_t> stepLength_;      // 1 = literal
-  std::vector<uint16_t> stepDistance_;    // distance - 1 of a match step
+  std::vector<uint16_t> stepLength_;    // 1 = literal
+  std::vector<uint16_t> stepDistance_;  // distance - 1 of a match step
 };
 
 }  // namespace lha

@@ -125,7 +125,9 @@ class LiteralLengthTable : public HuffmanTable<12, kNC> {
   }
   // The entry of the next fastBits() bits.
   template <typename Bits>
-  [[gnu::always_inline]] uint32_t fastEntry(const Bits& b) const { return fast_[b.peek(fastBits_)]; }
+  [[gnu::always_inline]] uint32_t fastEntry(const Bits& b) const {
+    return fast_[b.peek(fastBits_)];
+  }
 
  private:
   unsigned fastBits_ = 1;

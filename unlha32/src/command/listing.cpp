@@ -19,8 +19,8 @@ const char kRule[] = "---------- ---------- ------ ---------- -------- ----- ---
 
 std::string figures(const std::string& original, const std::string& packed, const std::string& ratio,
                     const std::string& time, const std::string& method, const std::string& crc) {
-  return padLeft(original, 10) + " " + padLeft(packed, 10) + " " + padLeft(ratio, 6) + " " +
-         padRight(time, 19) + " " + padRight(method, 5) + " " + padRight(crc, 4) + " ";
+  return padLeft(original, 10) + " " + padLeft(packed, 10) + " " + padLeft(ratio, 6) + " " + padRight(time, 19) + " " +
+         padRight(method, 5) + " " + padRight(crc, 4) + " ";
 }
 
 // A member's comment under its figures: each of its lines (cut to fit) on
@@ -82,8 +82,8 @@ std::string Listing::member(const lha::Member& member) {
   std::snprintf(crc, sizeof crc, "%04X", member.crc);
   const bool file = member.kind == lha::MemberKind::File;
   std::string line = figures(std::to_string(member.originalSize), std::to_string(member.packedSize),
-                             file ? ratioText(member.packedSize, member.originalSize) : "",
-                             localTimeText(member.mtime), escapeControls(member.method), file ? crc : "");
+                             file ? ratioText(member.packedSize, member.originalSize) : "", localTimeText(member.mtime),
+                             escapeControls(member.method), file ? crc : "");
   const int figuresWidth = displayWidth(line);
   if (figuresWidth + displayWidth(name) <= kListingColumns) return line + name + "\n" + commentLines(member.comment);
 

@@ -10,7 +10,8 @@ namespace {
 // archive; a header that could not be read is told by where it starts.
 Message aboutArchive(std::string words, const lha::Error& error) {
   Message message{std::move(words), error.member().empty() ? error.path() : error.member(), ""};
-  if (error.member().empty() && error.hasOffset()) message.cause = groupedNumber(error.offset()) + " バイト目のヘッダー";
+  if (error.member().empty() && error.hasOffset())
+    message.cause = groupedNumber(error.offset()) + " バイト目のヘッダー";
   return message;
 }
 
@@ -29,20 +30,14 @@ std::string groupedNumber(uint64_t value) {
 Result resultOf(const lha::Error& error) {
   using lha::ErrorKind;
   switch (error.kind()) {
-    case ErrorKind::Read:
-      return kReadError;
-    case ErrorKind::Write:
-      return kWriteError;
-    case ErrorKind::Changed:
-      return kChanged;
+    case ErrorKind::Read: return kReadError;
+    case ErrorKind::Write: return kWriteError;
+    case ErrorKind::Changed: return kChanged;
     case ErrorKind::Corrupt:
     case ErrorKind::Truncated:
-    case ErrorKind::EmptyName:
-      return kCorrupt;
-    case ErrorKind::Crc:
-      return kCrcError;
-    case ErrorKind::UnknownMethod:
-      return kUnknownMethod;
+    case ErrorKind::EmptyName: return kCorrupt;
+    case ErrorKind::Crc: return kCrcError;
+    case ErrorKind::UnknownMethod: return kUnknownMethod;
     case ErrorKind::Unsupported:
       // A request the format cannot hold (a name too long for level 0, say):
       // the archive cannot be written as asked.
@@ -53,12 +48,9 @@ Result resultOf(const lha::Error& error) {
     case ErrorKind::PathThroughLink:
     case ErrorKind::LinkLeadsOut:
     case ErrorKind::LinkLoop:
-    case ErrorKind::ArchiveItself:
-      return kUnsafeName;
-    case ErrorKind::Cancelled:
-      return kCancelled;
-    case ErrorKind::Internal:
-      return kInternal;
+    case ErrorKind::ArchiveItself: return kUnsafeName;
+    case ErrorKind::Cancelled: return kCancelled;
+    case ErrorKind::Internal: return kInternal;
   }
   return kInternal;
 }
@@ -68,18 +60,13 @@ Message messageOf(const lha::Error& error) {
   const std::string& path = error.path();
   const std::string link = path + " -> " + error.target();
   switch (error.kind()) {
-    case ErrorKind::Read:
-      return {"読み込みエラー", path, describeErrno(error.errorNumber())};
-    case ErrorKind::Write:
-      return {"書き込みエラー", path, describeErrno(error.errorNumber())};
+    case ErrorKind::Read: return {"読み込みエラー", path, describeErrno(error.errorNumber())};
+    case ErrorKind::Write: return {"書き込みエラー", path, describeErrno(error.errorNumber())};
     case ErrorKind::Changed:
       return {"圧縮中にファイルの大きさが変わりました", path.empty() ? error.member() : path, ""};
-    case ErrorKind::Corrupt:
-      return aboutArchive("書庫が壊れています", error);
-    case ErrorKind::Truncated:
-      return aboutArchive("書庫が途中で切れています", error);
-    case ErrorKind::Crc:
-      return aboutArchive("CRC エラー", error);
+    case ErrorKind::Corrupt: return aboutArchive("書庫が壊れています", error);
+    case ErrorKind::Truncated: return aboutArchive("書庫が途中で切れています", error);
+    case ErrorKind::Crc: return aboutArchive("CRC エラー", error);
     case ErrorKind::UnknownMethod: {
       Message message = aboutArchive("未対応の圧縮方式です", error);
       message.cause = escapeControls(error.method());
@@ -90,24 +77,15 @@ Message messageOf(const lha::Error& error) {
               error.hasOffset() ? groupedNumber(error.offset()) + " バイト目のヘッダー" : ""};
     case ErrorKind::Unsupported:
       return {"この形式では格納できません", error.member().empty() ? path : error.member(), ""};
-    case ErrorKind::NameWithDotDot:
-      return {"「..」を含む名前は解凍しません", path, ""};
-    case ErrorKind::NameWithNul:
-      return {"名前にヌル文字があるため解凍しません", path, ""};
-    case ErrorKind::NameEmpty:
-      return {"名前が空のため解凍しません", path, ""};
-    case ErrorKind::PathThroughLink:
-      return {"シンボリックリンクを通る名前は解凍しません", path, ""};
-    case ErrorKind::LinkLeadsOut:
-      return {"展開先の外を指すリンクは作りません", link, ""};
-    case ErrorKind::LinkLoop:
-      return {"循環するリンクは作りません", link, ""};
-    case ErrorKind::ArchiveItself:
-      return {"解凍中の書庫そのものは上書きしません", path, ""};
-    case ErrorKind::Cancelled:
-      return {"キャンセルしました。", "", ""};
-    case ErrorKind::Internal:
-      break;
+    case ErrorKind::NameWithDotDot: return {"「..」を含む名前は解凍しません", path, ""};
+    case ErrorKind::NameWithNul: return {"名前にヌル文字があるため解凍しません", path, ""};
+    case ErrorKind::NameEmpty: return {"名前が空のため解凍しません", path, ""};
+    case ErrorKind::PathThroughLink: return {"シンボリックリンクを通る名前は解凍しません", path, ""};
+    case ErrorKind::LinkLeadsOut: return {"展開先の外を指すリンクは作りません", link, ""};
+    case ErrorKind::LinkLoop: return {"循環するリンクは作りません", link, ""};
+    case ErrorKind::ArchiveItself: return {"解凍中の書庫そのものは上書きしません", path, ""};
+    case ErrorKind::Cancelled: return {"キャンセルしました。", "", ""};
+    case ErrorKind::Internal: break;
   }
   return {"内部エラーです", error.member().empty() ? path : error.member(), ""};
 }
@@ -115,7 +93,8 @@ Message messageOf(const lha::Error& error) {
 void failWith(const lha::Error& error) {
   // A command that ends here skips nothing: a member without a name is then
   // damage to the archive like any other.
-  if (error.kind() == lha::ErrorKind::EmptyName) throw CommandError(kCorrupt, aboutArchive("書庫が壊れています", error));
+  if (error.kind() == lha::ErrorKind::EmptyName)
+    throw CommandError(kCorrupt, aboutArchive("書庫が壊れています", error));
   throw CommandError(resultOf(error), messageOf(error));
 }
 

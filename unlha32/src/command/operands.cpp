@@ -85,8 +85,7 @@ bool MemberFilter::matches(const lha::Member& member) const {
 namespace {
 
 void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::string& patterns, Report& report) {
-  if (chosen == 0 && !filter.choosesAll())
-    report.fail(kNoMatch, {"該当するメンバーがありません", patterns, ""});
+  if (chosen == 0 && !filter.choosesAll()) report.fail(kNoMatch, {"該当するメンバーがありません", patterns, ""});
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "archive/archive_reader.h"
-#include "format/member.h"
 #include "command/parse.h"
 #include "command/pattern.h"
+#include "format/member.h"
 
 namespace unlha {
 
@@ -43,9 +43,9 @@ class MemberFilter {
   bool empty() const { return empty_; }
 
  private:
-  std::vector<Pattern> patterns_;              // those with wildcards
-  std::unordered_set<std::string> paths_;      // folded names with "/", matched against the whole path
-  std::unordered_set<std::string> names_;      // other folded names, matched against the last component
+  std::vector<Pattern> patterns_;          // those with wildcards
+  std::unordered_set<std::string> paths_;  // folded names with "/", matched against the whole path
+  std::unordered_set<std::string> names_;  // other folded names, matched against the last component
   bool all_ = true;
   bool empty_ = true;
 };

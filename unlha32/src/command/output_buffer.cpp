@@ -29,9 +29,7 @@ size_t cutPoint(std::string_view report, size_t room) {
 
 }  // namespace
 
-std::string omissionLine(uint64_t omitted) {
-  return "（以下 " + std::to_string(omitted) + " バイト省略）";
-}
+std::string omissionLine(uint64_t omitted) { return "（以下 " + std::to_string(omitted) + " バイト省略）"; }
 
 void writeOutput(std::string_view report, char* output, int32_t size) {
   if (output == nullptr || size <= 0) return;

@@ -85,8 +85,7 @@ class Collector {
   // Walks the folder's tree. Files and links whose name `filter` matches (all
   // when null) are added; each folder is added as an entry when `folders`.
   // Member names continue `prefix` when `paths`, else are the bare names.
-  void addTree(const std::string& folder, const std::string& prefix, bool paths, bool folders,
-               const Pattern* filter) {
+  void addTree(const std::string& folder, const std::string& prefix, bool paths, bool folders, const Pattern* filter) {
     for (const std::string& name : folderEntries(folder)) {
       const std::string diskPath = joinPath(folder, name);
       struct stat st;
@@ -138,8 +137,7 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
   Collector collector(exclude, notes);
   for (const std::string& operand : operands) {
     if (const std::optional<PatternOperand> pattern = asPattern(operand)) {
-      if (!isFolder(pattern->folder))
-        throw CommandError(kNoMatch, {"フォルダが見つかりません", operand, ""});
+      if (!isFolder(pattern->folder)) throw CommandError(kNoMatch, {"フォルダが見つかりません", operand, ""});
       const Pattern* filter = pattern->pattern.matchesEverything() ? nullptr : &pattern->pattern;
       const bool folders = switches.recursion == 2 && switches.paths;
       bool matched = false;

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "format/member.h"
 #include "command/parse.h"
+#include "format/member.h"
 #include "fs/resolve.h"
 
 namespace unlha {

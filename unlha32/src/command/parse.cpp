@@ -148,8 +148,7 @@ size_t longestRun(const ParsedCommand& command, size_t first, size_t limit, cons
   return best;
 }
 
-std::vector<std::string> splitNames(const ParsedCommand& command, size_t first, size_t last,
-                                    const NameTest& test) {
+std::vector<std::string> splitNames(const ParsedCommand& command, size_t first, size_t last, const NameTest& test) {
   std::vector<std::string> result;
   while (first < last) {
     const size_t end = longestRun(command, first, last, test);

@@ -27,9 +27,9 @@ struct Switches {
 };
 
 struct Word {
-  std::string text;    // quotes removed
-  bool quoted = false; // written in double quotes: one name by itself
-  size_t begin = 0;    // where the word starts and ends in the command text
+  std::string text;     // quotes removed
+  bool quoted = false;  // written in double quotes: one name by itself
+  size_t begin = 0;     // where the word starts and ends in the command text
   size_t end = 0;
 };
 
@@ -65,8 +65,7 @@ struct NameTest {
 size_t longestRun(const ParsedCommand& command, size_t first, size_t limit, const NameTest& test);
 
 // Groups words[first, last) into names by longestRun.
-std::vector<std::string> splitNames(const ParsedCommand& command, size_t first, size_t last,
-                                    const NameTest& test);
+std::vector<std::string> splitNames(const ParsedCommand& command, size_t first, size_t last, const NameTest& test);
 
 // True for a name whose last component has no extension (no "." after its
 // first character).

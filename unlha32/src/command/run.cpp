@@ -15,17 +15,12 @@ Outcome runVerb(const std::string& text, lha::Progress& progress) {
     const ParsedCommand command = parseCommand(text);
     switch (command.verb) {
       case Verb::Update:
-      case Verb::Add:
-        return runPack(command, progress);
+      case Verb::Add: return runPack(command, progress);
       case Verb::Extract:
-      case Verb::ExtractWithPaths:
-        return runExtract(command, progress);
-      case Verb::List:
-        return runList(command, progress);
-      case Verb::Test:
-        return runTest(command, progress);
-      case Verb::Delete:
-        return runDelete(command, progress);
+      case Verb::ExtractWithPaths: return runExtract(command, progress);
+      case Verb::List: return runList(command, progress);
+      case Verb::Test: return runTest(command, progress);
+      case Verb::Delete: return runDelete(command, progress);
     }
     return {kBadCommand, "コマンドが正しくありません\n"};
   } catch (const CommandError& e) {

@@ -20,9 +20,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <new>
-#include <map>
 #include <thread>
 
 #include "archive/archive_reader.h"
@@ -75,8 +75,8 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 struct FileJob {
   lha::Member member;
   std::vector<std::string> path;
-  uint64_t ordinal = 0;      // place among the chosen members
-  size_t previous = kNone;   // the last earlier job that writes the same file
+  uint64_t ordinal = 0;     // place among the chosen members
+  size_t previous = kNone;  // the last earlier job that writes the same file
   std::vector<Line> lines;
   bool written = false;
 };
@@ -114,7 +114,8 @@ void decodeFiles(const std::string& archive, const FileIdentity& self, const std
       if (!reader) reader = std::make_unique<lha::ArchiveReader>(archive, job.member.headerOffset);
       do {
         try {
-          if (!reader->next(member)) throw lha::Error(lha::ErrorKind::Truncated, "archive ended").withMember(job.member.path);
+          if (!reader->next(member))
+            throw lha::Error(lha::ErrorKind::Truncated, "archive ended").withMember(job.member.path);
         } catch (const lha::Error& e) {
           if (e.kind() != lha::ErrorKind::EmptyName) throw;
           member.headerOffset = 0;  // told by the first pass; go on to the next

@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <algorithm>
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <map>
@@ -28,8 +28,8 @@
 #include "command/pack_inputs.h"
 #include "command/verbs.h"
 #include "fs/atomic_file.h"
-#include "fs/folder_listing.h"
 #include "fs/file_io.h"
+#include "fs/folder_listing.h"
 #include "fs/resolve.h"
 
 namespace unlha {
@@ -110,9 +110,8 @@ class PackJob {
 
   // Old members in their order (copied or replaced), then the inputs that
   // were not in the archive.
-  void write(const std::string& path, const std::vector<lha::Member>& members,
-             const std::vector<long>& replacement, const std::vector<PackInput>& inputs,
-             const std::vector<bool>& appended) {
+  void write(const std::string& path, const std::vector<lha::Member>& members, const std::vector<long>& replacement,
+             const std::vector<PackInput>& inputs, const std::vector<bool>& appended) {
     std::vector<size_t> order;  // the inputs in the order they are stored
     for (long r : replacement)
       if (r >= 0) order.push_back(static_cast<size_t>(r));
@@ -136,8 +135,7 @@ class PackJob {
       lha::ArchiveReader reader(archive_);
       lha::Member member;
       for (size_t i = 0; i < members.size(); ++i) {
-        if (!reader.next(member))
-          throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
+        if (!reader.next(member)) throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
         if (replacement[i] >= 0) {
           emit(*writer, inputs, order, position++);
           continue;

@@ -16,11 +16,11 @@ struct Outcome {
   std::string report;
 };
 
-Outcome runPack(const ParsedCommand& command, lha::Progress& progress);  // u, a
+Outcome runPack(const ParsedCommand& command, lha::Progress& progress);     // u, a
 Outcome runExtract(const ParsedCommand& command, lha::Progress& progress);  // e, x
-Outcome runList(const ParsedCommand& command, lha::Progress& progress);  // l
-Outcome runTest(const ParsedCommand& command, lha::Progress& progress);  // t
-Outcome runDelete(const ParsedCommand& command, lha::Progress& progress);  // d
+Outcome runList(const ParsedCommand& command, lha::Progress& progress);     // l
+Outcome runTest(const ParsedCommand& command, lha::Progress& progress);     // t
+Outcome runDelete(const ParsedCommand& command, lha::Progress& progress);   // d
 
 // Parses and runs a whole command text; catches every failure. A command
 // that did not succeed once it was cancelled ends as kCancelled.

@@ -21,12 +21,12 @@ struct Tables {
   constexpr Tables() {
     for (unsigned b = 0; b < 256; ++b) {
       uint16_t c = static_cast<uint16_t>(b);
-      for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? static_cast<uint16_t>((c >> 1) ^ 0xA001) : static_cast<uint16_t>(c >> 1);
+      for (int bit = 0; bit < 8; ++bit)
+        c = (c & 1) ? static_cast<uint16_t>((c >> 1) ^ 0xA001) : static_cast<uint16_t>(c >> 1);
       t[0][b] = c;
     }
     for (unsigned k = 1; k < 16; ++k)
-      for (unsigned b = 0; b < 256; ++b)
-        t[k][b] = static_cast<uint16_t>((t[k - 1][b] >> 8) ^ t[0][t[k - 1][b] & 0xFF]);
+      for (unsigned b = 0; b < 256; ++b) t[k][b] = static_cast<uint16_t>((t[k - 1][b] >> 8) ^ t[0][t[k - 1][b] & 0xFF]);
   }
 };
 
@@ -79,7 +79,9 @@ constexpr uint64_t reflectedXPowerModP(unsigned n) {
 struct FoldConstants {
   uint64_t forH, forL;
 };
-constexpr FoldConstants foldBy(unsigned bits) { return {reflectedXPowerModP(bits + 63), reflectedXPowerModP(bits - 1)}; }
+constexpr FoldConstants foldBy(unsigned bits) {
+  return {reflectedXPowerModP(bits + 63), reflectedXPowerModP(bits - 1)};
+}
 
 __attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i x, FoldConstants k) {
   const __m128i c = _mm_set_epi64x(static_cast<long long>(k.forL), static_cast<long long>(k.forH));

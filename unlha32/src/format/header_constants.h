@@ -10,15 +10,15 @@ namespace lha {
 
 // Types of extended headers (levels 1 to 3).
 namespace extension {
-inline constexpr uint8_t kCommon = 0x00;      // level 2/3: the header's own CRC-16
+inline constexpr uint8_t kCommon = 0x00;  // level 2/3: the header's own CRC-16
 inline constexpr uint8_t kFileName = 0x01;
-inline constexpr uint8_t kDirectory = 0x02;   // folders, each followed by kPathSeparator
+inline constexpr uint8_t kDirectory = 0x02;  // folders, each followed by kPathSeparator
 inline constexpr uint8_t kComment = 0x3F;
 inline constexpr uint8_t kDosAttribute = 0x40;
 inline constexpr uint8_t kWindowsTimes = 0x41;  // creation, last write, last access (FILETIME)
 inline constexpr uint8_t kSizes64 = 0x42;       // packed, original: 64 bits each
 inline constexpr uint8_t kUnixMode = 0x50;
-inline constexpr uint8_t kUnixOwner = 0x51;     // gid, uid
+inline constexpr uint8_t kUnixOwner = 0x51;  // gid, uid
 inline constexpr uint8_t kUnixGroupName = 0x52;
 inline constexpr uint8_t kUnixUserName = 0x53;
 inline constexpr uint8_t kUnixTime = 0x54;

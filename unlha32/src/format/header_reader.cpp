@@ -65,15 +65,9 @@ void readExtension(Extensions& ext, const uint8_t* data, size_t size, size_t off
         ext.headerCrcOffset = offsetInHeader + 1;
       }
       break;
-    case extension::kFileName:
-      ext.fileName = text;
-      break;
-    case extension::kDirectory:
-      ext.directory = text;
-      break;
-    case extension::kComment:
-      ext.comment = text;
-      break;
+    case extension::kFileName: ext.fileName = text; break;
+    case extension::kDirectory: ext.directory = text; break;
+    case extension::kComment: ext.comment = text; break;
     case extension::kDosAttribute:
       if (length >= 2) ext.dosAttribute = load16(body);
       break;
@@ -150,13 +144,9 @@ class Parser {
     member_.headerLevel = header_[20];
     switch (member_.headerLevel) {
       case 0:
-      case 1:
-        parseLevel01();
-        break;
+      case 1: parseLevel01(); break;
       case 2:
-      case 3:
-        parseLevel23();
-        break;
+      case 3: parseLevel23(); break;
     }
     finishNames();
     return member_;

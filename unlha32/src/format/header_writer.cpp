@@ -200,10 +200,8 @@ std::vector<uint8_t> buildHeader(const Member& member, int level, bool sizes64) 
     case 0:
       SAFETY_CHECK(!sizes64, Unsupported, "a level 0 header cannot hold sizes of 4 GiB or more");
       return level0(member);
-    case 1:
-      return level1(member, splitPath(member), sizes64);
-    case 2:
-      return level2(member, splitPath(member), sizes64);
+    case 1: return level1(member, splitPath(member), sizes64);
+    case 2: return level2(member, splitPath(member), sizes64);
   }
   throw Error(ErrorKind::Unsupported, "header level " + std::to_string(level) + " cannot be written");
 }

@@ -24,7 +24,9 @@ uint32_t loadBig32(const uint8_t* p) {
          p[3];
 }
 
-bool isZero(const uint8_t* from, const uint8_t* to) { return std::all_of(from, to, [](uint8_t b) { return b == 0; }); }
+bool isZero(const uint8_t* from, const uint8_t* to) {
+  return std::all_of(from, to, [](uint8_t b) { return b == 0; });
+}
 
 }  // namespace
 

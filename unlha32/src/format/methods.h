@@ -23,15 +23,15 @@ enum class MethodFamily {
 };
 
 struct MethodFacts {
-  std::string_view name;        // as stored, "-lh5-"
+  std::string_view name;  // as stored, "-lh5-"
   MethodFamily family;
-  unsigned dictionaryBits;      // the window is 2^dictionaryBits bytes; 0 for no window
-  unsigned minMatch;            // shortest and longest match (0 without matches)
+  unsigned dictionaryBits;  // the window is 2^dictionaryBits bytes; 0 for no window
+  unsigned minMatch;        // shortest and longest match (0 without matches)
   unsigned maxMatch;
-  unsigned positionSymbols;     // static Huffman: NP, the position table's size
-  unsigned positionBits;        // static Huffman: PBIT, the width of its count
+  unsigned positionSymbols;       // static Huffman: NP, the position table's size
+  unsigned positionBits;          // static Huffman: PBIT, the width of its count
   unsigned literalLengthSymbols;  // static Huffman: NC, literals and length symbols
-  bool writable;                // the archive writer packs with it
+  bool writable;                  // the archive writer packs with it
 };
 
 inline constexpr std::string_view kDirectoryMethod = "-lhd-";

@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -50,8 +50,7 @@ std::string procPath(int fd) {
 std::string fileToReplace(const std::string& target) {
   struct stat st;
   char real[PATH_MAX];
-  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(target.c_str(), real) != nullptr)
-    return real;
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(target.c_str(), real) != nullptr) return real;
   return target;
 }
 

@@ -42,10 +42,10 @@ class AtomicFile {
  private:
   std::string target_;
   std::string folder_;
-  std::string tempName_;   // named temporary (fallback, or during commit)
+  std::string tempName_;                     // named temporary (fallback, or during commit)
   std::optional<TemporaryName> registered_;  // tempName_, for the signals that end the process
   std::string writePath_;
-  lha::FileHandle file_;   // the unnamed file, kept open until commit
+  lha::FileHandle file_;  // the unnamed file, kept open until commit
   mode_t mode_;
   dev_t device_ = 0;
   ino_t inode_ = 0;

@@ -87,8 +87,7 @@ int linkInto(int fd, int folder, const std::string& name) {
 MemberPath splitMemberPath(const std::string& stored) {
   MemberPath result;
   std::string_view rest(stored);
-  if (rest.find('\0') != std::string_view::npos)
-    refuse(lha::ErrorKind::NameWithNul, stored);
+  if (rest.find('\0') != std::string_view::npos) refuse(lha::ErrorKind::NameWithNul, stored);
   // A drive ("C:") and leading separators make a name absolute.
   if (rest.size() >= 2 && rest[1] == ':' &&
       ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
@@ -279,7 +278,7 @@ void ExtractTree::addSymlink(const std::vector<std::string>& path, const std::st
 // disk; it may not climb with "..", since a later link could stand where the
 // missing component is.
 ExtractTree::Reach ExtractTree::reach(std::vector<std::string>& at, bool& existing, const std::string& target,
-                                     int depth) {
+                                      int depth) {
   if (depth > kMaxLinkDepth) return Reach::Loop;
   if (target.empty() || target[0] == '/' || target.find('\0') != std::string::npos) return Reach::Outside;
   size_t pos = 0;
