@@ -41,8 +41,28 @@ bool cleanUtf8(const std::string& text) {
   return true;
 }
 
+namespace {
+
+// The bidirectional controls, which reorder what a name shows, as UTF-8:
+// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069.
+bool holdsBidiControl(const std::string& text) {
+  for (size_t i = 0; i + 2 < text.size(); ++i) {
+    if (text[i] != '\xE2') continue;
+    const auto second = static_cast<unsigned char>(text[i + 1]), third = static_cast<unsigned char>(text[i + 2]);
+    if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) return true;
+    if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void checkReport(const std::string& report, const std::string& context) {
   if (!cleanUtf8(report)) fail("report is not clean UTF-8", context);
+  if (holdsBidiControl(report)) fail("report shows a bidirectional control raw", context);
+  const size_t firstLine = report.find('\n');
+  if ((firstLine == std::string::npos ? report.size() : firstLine) > kFirstLineBytes)
+    fail("report's first line is longer than " + std::to_string(kFirstLineBytes) + " bytes", context);
 }
 
 }  // namespace fuzzsupport

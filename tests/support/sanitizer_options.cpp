@@ -5,8 +5,3 @@
 // storage of a library loaded with dlopen (the tests load libunlha32.so).
 // Leaks are still found; thread-local slots are just not scanned as roots.
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-
-// GLib (under Qt) keeps what its constructor allocates until the process
-// ends. Its frames lack frame pointers, so the stack seen ends inside GLib;
-// stacks of our own code end in Qt's frames before they reach it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\n"; }

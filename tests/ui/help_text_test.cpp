@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -103,6 +105,97 @@ TEST(HelpText, HelpCommandShowsItAndTopicsBeyondTheFirstPageComeIntoView) {
   ASSERT_FALSE(heading.isNull());
   const QRect place = window.txthelp->cursorRect(heading);
   EXPECT_TRUE(window.txthelp->viewport()->rect().contains(place)) << place.y();
+}
+
+// The string literals of the program's and the library's sources, adjacent
+// literals joined, escapes undone: every text either of them can show.
+QStringList sourceLiterals() {
+  static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
+  static const QRegularExpression escape(QStringLiteral(R"re(\\(.))re"));
+  QStringList literals;
+  for (const char* folder : {"/src", "/unlha32/src"}) {
+    QDirIterator files(QStringLiteral(PEXRA_SOURCE_DIR) + QString::fromLatin1(folder),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QString code = QString::fromUtf8(bytesOf(files.next()));
+      qsizetype previousEnd = -1;
+      for (const QRegularExpressionMatch& match : literal.globalMatch(code)) {
+        QString text = match.captured(1);
+        text.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\r"), QStringLiteral("\r"));
+        text.replace(escape, QStringLiteral("\\1"));
+        const bool adjacent =
+            previousEnd >= 0 && code.mid(previousEnd, match.capturedStart() - previousEnd).trimmed().isEmpty();
+        if (adjacent)
+          literals.last() += text;
+        else
+          literals << text;
+        previousEnd = match.capturedEnd();
+      }
+    }
+  }
+  return literals;
+}
+
+// True when `fragment` stands inside one literal, or is the whole of a
+// literal whose Qt arguments (%1, %2, …) are filled in.
+bool shownBySomeLiteral(const QString& fragment, const QStringList& literals) {
+  static const QRegularExpression argument(QStringLiteral("%[1-9]"));
+  for (const QString& text : literals) {
+    if (text.contains(fragment)) return true;
+    if (!text.contains(argument)) continue;
+    QStringList pieces;
+    for (const QString& piece : text.split(argument)) pieces << QRegularExpression::escape(piece);
+    const QRegularExpression filled(QRegularExpression::anchoredPattern(pieces.join(QStringLiteral(".*"))));
+    if (filled.match(fragment).hasMatch()) return true;
+  }
+  return false;
+}
+
+// Every text that the help quotes in 「」 is a heading of the help, a text
+// that the program or the library shows (a message, a title, a button, a
+// field), or one of the few characters and examples the help quotes as
+// such. A placeholder 〈…〉 or an ellipsis … stands for a part that varies,
+// and so do the file names that the code fills into its messages.
+TEST(HelpText, EveryQuotedTextIsAHeadingOrATextTheProgramOrLibraryShows) {
+  const std::optional<QStringList> lines = platform::HelpFile().readLines(kSource);
+  ASSERT_TRUE(lines);
+  const QString text = lines->join(QStringLiteral("\r\n"));
+  // Positions of headings past 32,767 are beyond what the topic scan settles.
+  EXPECT_LT(text.size(), 32767);
+
+  QStringList headings;
+  for (const QString& line : *lines)
+    if (line.startsWith(u'【')) headings << line.mid(1, line.indexOf(u'】') - 1);
+  const QStringList notMessages = {
+      QStringLiteral("/"), QStringLiteral("."), QStringLiteral("*"), QStringLiteral("?"),
+      QStringLiteral("/*.*"), QStringLiteral("*.txt"), QStringLiteral("backup"), QStringLiteral("backup.2024"),
+  };
+  const QStringList literals = sourceLiterals();
+  ASSERT_GT(literals.size(), 100);
+
+  static const QRegularExpression quoted(QStringLiteral("「([^「」]*)」"));
+  static const QRegularExpression variable(QStringLiteral("〈[^〉]*〉|…|pexra\\.txt|pexra|libunlha32\\.so"));
+  int checked = 0;
+  for (const QString& line : *lines) {
+    EXPECT_EQ(line.count(u'「'), line.count(u'」')) << "a quote crosses a line end: " << line.toStdString();
+    for (const QRegularExpressionMatch& match : quoted.globalMatch(line)) {
+      const QString quote = match.captured(1);
+      ++checked;
+      if (headings.contains(quote) || notMessages.contains(quote)) continue;
+      // The library's reports join a reason and its subject with ": ".
+      for (const QString& fragment : quote.split(variable, Qt::SkipEmptyParts)
+                                         .join(QStringLiteral("\n"))
+                                         .split(QStringLiteral(": "))
+                                         .join(QStringLiteral("\n"))
+                                         .split(u'\n')) {
+        if (fragment.trimmed().isEmpty()) continue;
+        EXPECT_TRUE(shownBySomeLiteral(fragment, literals))
+            << "quoted in the help but shown by nothing: 「" << quote.toStdString() << "」";
+      }
+    }
+  }
+  EXPECT_GT(checked, 30);
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ void makeFolders(const std::string& path) {
   if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw lha::Error(lha::ErrorKind::Write, errno, path);
 }
 
-FileAttributes attributesOf(const lha::Member& member) {
-  FileAttributes attributes;
+RestoredAttributes attributesOf(const lha::Member& member) {
+  RestoredAttributes attributes;
   attributes.mtime = member.mtime;
   attributes.unixMode = member.unixMode;
   attributes.readOnly = (member.dosAttribute & 0x01) != 0;
@@ -125,7 +125,7 @@ void decodeFiles(const std::string& archive, const FileIdentity& self, const std
         lha::CountingSink sink(file, progress);
         reader->extract(sink);
       });
-      if (outcome == ExtractTree::Outcome::KeptNewer) {
+      if (outcome == ExtractTree::WriteOutcome::KeptNewer) {
         job.lines.push_back({kKeptNewer, {"新しいファイルを残しました", ExtractTree::shown(job.path), ""}});
       } else {
         job.written = true;
@@ -245,7 +245,7 @@ Outcome runExtract(const ParsedCommand& command, lha::Progress& progress) {
     if (job.written) lastWritten[ExtractTree::shown(job.path)] = job.ordinal;
   for (const LinkJob& link : links) lastLink[ExtractTree::shown(link.path)] = link.ordinal;
   std::vector<Line> linkLines;
-  for (LinkJob& link : links) {
+  for (const LinkJob& link : links) {
     const std::string shownPath = ExtractTree::shown(link.path);
     const auto file = lastWritten.find(shownPath);
     const bool fileLater = file != lastWritten.end() && file->second > link.ordinal;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/background_close.h"
 #include "base/error.h"
 #include "fs/resolve.h"
 #include "fs/temporary_names.h"
@@ -71,7 +72,7 @@ UnnamedFile::UnnamedFile(const std::string& folder) {
   if (path_.empty()) writeFailed(folder, ENOENT);
 }
 
-UnnamedFile::~UnnamedFile() = default;
+UnnamedFile::~UnnamedFile() { lha::closeInBackground(file_.release()); }
 
 mode_t defaultFileMode() {
   // The kernel tells the umask in /proc without changing it; elsewhere it can
@@ -123,7 +124,9 @@ AtomicFile::AtomicFile(const std::string& target, mode_t mode)
 }
 
 AtomicFile::~AtomicFile() {
-  if (!committed_ && !tempName_.empty()) unlink(tempName_.c_str());
+  if (committed_) return;
+  if (!tempName_.empty()) unlink(tempName_.c_str());
+  lha::closeInBackground(file_.release());  // the thrown-away content goes with it
 }
 
 void AtomicFile::commit() {

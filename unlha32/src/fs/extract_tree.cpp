@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/background_close.h"
 #include "base/error.h"
 #include "fs/file_io.h"
 #include "fs/temporary_names.h"
@@ -158,8 +159,9 @@ int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, 
   return fd;
 }
 
-ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path, const FileAttributes& attributes,
-                                            bool replace, const std::function<void(lha::Sink&)>& fill) {
+ExtractTree::WriteOutcome ExtractTree::writeFile(const std::vector<std::string>& path,
+                                                 const RestoredAttributes& attributes, bool replace,
+                                                 const std::function<void(lha::Sink&)>& fill) {
   const int dir = openFolder(path, path.size() - 1, true);
   const std::string& name = path.back();
   const std::string shownName = shown(path);
@@ -168,7 +170,7 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
   if (exists) {
     if (protected_.is(st)) refuse(lha::ErrorKind::ArchiveItself, shownName);
     if (S_ISDIR(st.st_mode)) writeFailed(shownName, EISDIR);
-    if (!replace && S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return Outcome::KeptNewer;
+    if (!replace && S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return WriteOutcome::KeptNewer;
   }
 
   // The data goes into an unnamed file in the folder, which no end of the
@@ -194,6 +196,16 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
     }
     if (!file.isOpen()) writeFailed(shownName, EEXIST);
   }
+  // A file thrown away because the caller cancelled closes on a thread of its
+  // own (base/background_close.h), after its temporary name is gone. After a
+  // failure it closes here: on a full disk the next member needs its space.
+  struct Abandon {
+    lha::FileHandle& file;
+    bool cancelled = false;
+    ~Abandon() {
+      if (cancelled && file.isOpen()) lha::closeInBackground(file.release());
+    }
+  } abandon{file};
   // Removes the temporary name on every way out that does not commit it.
   struct Remover {
     int dir;
@@ -204,7 +216,12 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
   } remover{dir, temp};
 
   FdSink sink(file.fd(), shownName);
-  fill(sink);
+  try {
+    fill(sink);
+  } catch (const lha::Error& e) {
+    abandon.cancelled = e.kind() == lha::ErrorKind::Cancelled;
+    throw;
+  }
   sink.flush();
   if (attributes.unixMode) {
     if (fchmod(file.fd(), permissionBits(*attributes.unixMode)) != 0) writeFailed(shownName, errno);
@@ -241,12 +258,12 @@ ExtractTree::Outcome ExtractTree::writeFile(const std::vector<std::string>& path
     if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) writeFailed(shownName, errno);
     temp.clear();
   }
-  return Outcome::Written;
+  return WriteOutcome::Written;
 }
 
 void ExtractTree::makeParents(const std::vector<std::string>& path) { openFolder(path, path.size() - 1, true); }
 
-void ExtractTree::makeDirectory(const std::vector<std::string>& path, const FileAttributes& attributes) {
+void ExtractTree::makeDirectory(const std::vector<std::string>& path, const RestoredAttributes& attributes) {
   openFolder(path, path.size(), true);
   folders_.push_back(Folder{path, attributes});
 }

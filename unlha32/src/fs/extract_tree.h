@@ -40,8 +40,8 @@ struct MemberPath {
 };
 MemberPath splitMemberPath(const std::string& stored);
 
-// What a file member needs besides its data.
-struct FileAttributes {
+// What extraction restores on a member besides its data.
+struct RestoredAttributes {
   int64_t mtime = 0;
   std::optional<uint16_t> unixMode;
   bool readOnly = false;  // the MS-DOS read-only attribute, used without a Unix mode
@@ -56,7 +56,7 @@ class ExtractTree {
   ExtractTree(const ExtractTree&) = delete;
   ExtractTree& operator=(const ExtractTree&) = delete;
 
-  enum class Outcome { Written, KeptNewer };
+  enum class WriteOutcome { Written, KeptNewer };
 
   // Writes the file at `path` (folders created as needed): `fill` writes the
   // data into the sink and throws on any failure, which leaves nothing behind.
@@ -64,14 +64,14 @@ class ExtractTree {
   // unless `replace` (the file was written by this extraction). Throws
   // lha::Error (Write, PathThroughLink, ArchiveItself for the file to keep)
   // and whatever `fill` throws.
-  Outcome writeFile(const std::vector<std::string>& path, const FileAttributes& attributes, bool replace,
-                    const std::function<void(lha::Sink&)>& fill);
+  WriteOutcome writeFile(const std::vector<std::string>& path, const RestoredAttributes& attributes, bool replace,
+                         const std::function<void(lha::Sink&)>& fill);
 
   // Makes the folders that hold `path` (all but its last component).
   void makeParents(const std::vector<std::string>& path);
 
   // Makes the folder; its permissions and time are set by finish().
-  void makeDirectory(const std::vector<std::string>& path, const FileAttributes& attributes);
+  void makeDirectory(const std::vector<std::string>& path, const RestoredAttributes& attributes);
 
   // Queues a symbolic link for finish().
   void addSymlink(const std::vector<std::string>& path, const std::string& target);
@@ -88,7 +88,7 @@ class ExtractTree {
  private:
   struct Folder {
     std::vector<std::string> path;  // from the target folder
-    FileAttributes attributes;
+    RestoredAttributes attributes;
   };
   struct Link {
     std::vector<std::string> path;
