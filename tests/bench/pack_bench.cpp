@@ -2,7 +2,9 @@
 // them, and reports sizes and the wall time spent: the engine-level figure
 // behind the packing benchmarks (tests/bench/README.md).
 //
-//   pack_bench -lh5-|-lh6-|-lh7- [-t THREADS] FILE...   ("-" reads standard input)
+//   pack_bench -lh5-|-lh6-|-lh7- [-t THREADS] [-b] FILE...   ("-" reads standard input)
+//
+// -t sets the thread budget (default: the machine's cores), -b the best mode.
 //
 // Prints one line: files, input bytes, packed bytes (a member that does not
 // shrink counts with its own size, as the writer would store it), seconds.
@@ -47,7 +49,7 @@ class CountingSink : public lha::Sink {
 };
 
 int usage() {
-  std::fprintf(stderr, "usage: pack_bench -lh5-|-lh6-|-lh7- [-t THREADS] FILE...\n");
+  std::fprintf(stderr, "usage: pack_bench -lh5-|-lh6-|-lh7- [-t THREADS] [-b] FILE...\n");
   return 2;
 }
 
@@ -60,9 +62,17 @@ int main(int argc, char** argv) {
   if (bits == 0) return usage();
   int first = 2;
   unsigned threads = 0;
-  if (std::strcmp(argv[first], "-t") == 0 && first + 1 < argc) {
-    threads = static_cast<unsigned>(std::atoi(argv[first + 1]));
-    first += 2;
+  bool best = false;
+  for (;;) {
+    if (first + 1 < argc && std::strcmp(argv[first], "-t") == 0) {
+      threads = static_cast<unsigned>(std::atoi(argv[first + 1]));
+      first += 2;
+    } else if (first < argc && std::strcmp(argv[first], "-b") == 0) {
+      best = true;
+      ++first;
+    } else {
+      break;
+    }
   }
   uint64_t input = 0, packed = 0;
   unsigned files = 0;
@@ -79,7 +89,7 @@ int main(int argc, char** argv) {
     FdSource source(fd);
     CountingSink sink;
     const uint64_t giveUpAt = size < 0 ? UINT64_MAX : static_cast<uint64_t>(size);
-    const lha::EncodeResult r = lha::encodeLh(bits, source, sink, giveUpAt, threads);
+    const lha::EncodeResult r = lha::encodeLh(bits, source, sink, giveUpAt, threads, best);
     input += r.shrank ? r.originalSize : giveUpAt;
     packed += r.shrank ? r.packedSize : giveUpAt;
     ++files;

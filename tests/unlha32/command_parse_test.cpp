@@ -49,6 +49,29 @@ TEST(CommandParse, VerbsAndSwitchesCombinedOrApart) {
   }
 }
 
+TEST(CommandParse, BestModeAndThreadCount) {
+  struct Case {
+    const char* text;
+    bool best;
+    unsigned threads;
+  };
+  const Case cases[] = {
+      {"a x.lzh f", false, 0},          {"a -b1 x.lzh f", true, 0},  {"a -b1 -b0 x.lzh f", false, 0},
+      {"a -j1 x.lzh f", false, 1},      {"a -J16 x.lzh f", false, 16}, {"a -lh7b1j8 x.lzh f", true, 8},
+      {"a -j3b1r1 x.lzh f", true, 3},   {"a -j1024 x.lzh f", false, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ParsedCommand command = unlha::parseCommand(c.text);
+    EXPECT_EQ(command.switches.best, c.best);
+    EXPECT_EQ(command.switches.threads, c.threads);
+  }
+  for (const char* bad : {"a -b2 x f", "a -b x f", "a -j x f", "a -j0 x f", "a -j1025 x f", "a -j99999999999 x f"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(unlha::parseCommand(bad), unlha::CommandError);
+  }
+}
+
 TEST(CommandParse, BadCommandsAreRefusedNeverGuessed) {
   const char* cases[] = {
       "",          "   ",         "q a.lzh",      "uu a b",        "u",      "u -r2x1",

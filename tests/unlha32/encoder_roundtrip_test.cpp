@@ -103,11 +103,11 @@ struct Encoded {
 };
 
 Encoded encode(int bits, const std::string& input, uint64_t giveUpAt = UINT64_MAX, unsigned threads = 0,
-               size_t readChunk = SIZE_MAX) {
+               size_t readChunk = SIZE_MAX, bool best = false) {
   ChunkedSource source(input, readChunk);
   StringSink sink;
   Encoded e;
-  e.result = lha::encodeLh(bits, source, sink, giveUpAt, threads);
+  e.result = lha::encodeLh(bits, source, sink, giveUpAt, threads, best);
   e.packed = std::move(sink.bytes);
   return e;
 }
@@ -176,9 +176,11 @@ std::vector<Input> inputs() {
 TEST(EncoderRoundTrip, DecodersReadEveryMethod) {
   const auto all = inputs();
   for (const Method& method : kMethods) {
-    for (const Input& input : all) {
-      SCOPED_TRACE(std::string(method.name) + " " + input.name);
-      expectDecodes(method, input.bytes, encode(method.bits, input.bytes));
+    for (const bool best : {false, true}) {
+      for (const Input& input : all) {
+        SCOPED_TRACE(std::string(method.name) + (best ? " best " : " ") + input.name);
+        expectDecodes(method, input.bytes, encode(method.bits, input.bytes, UINT64_MAX, 0, SIZE_MAX, best));
+      }
     }
   }
 }
@@ -240,6 +242,9 @@ TEST(EncoderRoundTrip, OutputDoesNotDependOnThreadsOrReadSizes) {
     const Encoded reference = encode(method.bits, input, UINT64_MAX, 1);
     EXPECT_EQ(encode(method.bits, input, UINT64_MAX, 2).packed, reference.packed);
     EXPECT_EQ(encode(method.bits, input, UINT64_MAX, 3, 4093).packed, reference.packed);
+    EXPECT_EQ(encode(method.bits, input, UINT64_MAX, 8).packed, reference.packed);
+    const Encoded best = encode(method.bits, input, UINT64_MAX, 1, SIZE_MAX, true);
+    EXPECT_EQ(encode(method.bits, input, UINT64_MAX, 5, 4093, true).packed, best.packed);
     // Calls running at once (sharing the default threads) do not disturb each other.
     std::string concurrent[2];
     std::thread other([&] { concurrent[1] = encode(method.bits, input).packed; });

@@ -197,6 +197,33 @@ TEST_F(Packing, MethodsHeaderLevelsAndStoredAttributes) {
   }
 }
 
+// Members packed ahead on several threads, one member split over several,
+// or everything on one thread: the same archive, byte for byte. Best mode
+// packs smaller and reads back the same.
+TEST_F(Packing, ArchiveDoesNotDependOnTheThreadCount) {
+  std::string big;
+  for (int i = 0; big.size() < (size_t{3} << 20); ++i) big += "line " + std::to_string(i * 7919 % 100003) + " of text\n";
+  writeFile(scratch_ / "base/big.txt", big);
+  for (int i = 0; i < 6; ++i) writeFile(scratch_ / ("base/Dir/f" + std::to_string(i)), big.substr(i * 90000, 200000));
+  const std::string inputs = path("base/big.txt") + " " + path("base/Dir/*.*") + " " + path("base/top.txt");
+  for (const char* method : {"-lh5", "-lh7"}) {
+    SCOPED_TRACE(method);
+    std::string archives[3];
+    const char* threads[] = {"-j1", "-j3", "-j16"};
+    for (int k = 0; k < 3; ++k) {
+      const std::string archive = path(std::string("t") + method + threads[k] + ".lzh");
+      ASSERT_EQ(callUnlha(std::string("a ") + method + " " + threads[k] + " " + archive + " " + inputs).result, 0);
+      archives[k] = readFile(archive);
+    }
+    EXPECT_EQ(archives[1], archives[0]);
+    EXPECT_EQ(archives[2], archives[0]);
+    const std::string best = path(std::string("b") + method + ".lzh");
+    ASSERT_EQ(callUnlha(std::string("a -b1 ") + method + " " + best + " " + inputs).result, 0);
+    EXPECT_LT(readFile(best).size(), archives[0].size());
+    EXPECT_EQ(callUnlha("t " + best).result, 0);
+  }
+}
+
 TEST_F(Packing, ArchiveAndFileNamesAreExactAndKeepTheirExtension) {
   ASSERT_EQ(callUnlha("u " + path("base/Arc") + " " + path("base/top.txt")).result, 0);
   ASSERT_TRUE(fs::exists(scratch_ / "base/Arc.lzh"));

@@ -26,10 +26,41 @@
 namespace lha {
 namespace {
 
-// Exactly one member's packed bytes, read straight into the caller's buffer.
+// The archive's bytes through one read-ahead buffer: a header is read in a
+// dozen small pieces and a small member's packed data follows it, so reading
+// a buffer's worth at a time turns several system calls per member into one
+// per many members. Large reads bypass the buffer.
+class ReadAhead {
+ public:
+  explicit ReadAhead(const FileHandle& file) : file_(file) {}
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // As FileHandle::readAt.
+  size_t readAt(uint64_t offset, uint8_t* data, size_t size) {
+    if (size >= kSize / 2) return file_.readAt(offset, data, size);
+    if (offset < start_ || offset - start_ + size > filled_) {
+      if (buffer_.empty()) buffer_.resize(kSize);
+      start_ = offset;
+      filled_ = file_.readAt(offset, buffer_.data(), kSize);
+    }
+    const size_t n = std::min<uint64_t>(size, filled_ - (offset - start_));
+    if (n != 0) std::memcpy(data, buffer_.data() + (offset - start_), n);
+    return n;
+  }
+
+ private:
+  static constexpr size_t kSize = 64 * 1024;
+  const FileHandle& file_;
+  std::vector<uint8_t> buffer_;
+  uint64_t start_ = 0;
+  size_t filled_ = 0;  // bytes of buffer_ valid from start_
+};
+
+// Exactly one member's packed bytes.
 class PackedSource final : public Source {
  public:
-  PackedSource(const FileHandle& file, uint64_t offset, uint64_t size) : file_(file), next_(offset), left_(size) {}
+  PackedSource(ReadAhead& file, uint64_t offset, uint64_t size) : file_(file), next_(offset), left_(size) {}
   size_t read(uint8_t* data, size_t capacity) override {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity, left_));
     if (want == 0) return 0;
@@ -42,7 +73,7 @@ class PackedSource final : public Source {
   void rewind() override { throw Error(ErrorKind::Internal, "packed data cannot be rewound"); }
 
  private:
-  const FileHandle& file_;
+  ReadAhead& file_;
   uint64_t next_;
   uint64_t left_;
 };
@@ -150,6 +181,7 @@ std::optional<uint64_t> findFirstHeader(const FileHandle& file, const ReadAt& re
 
 struct ArchiveReader::Impl {
   FileHandle file;
+  ReadAhead ahead{file};
   ReadAt read;
   uint64_t nextHeader = 0;
   uint64_t fileSize = 0;
@@ -157,7 +189,7 @@ struct ArchiveReader::Impl {
   bool ended = false;
 
   explicit Impl(const std::string& path) : file(path, O_RDONLY) {
-    read = [this](uint64_t offset, uint8_t* data, size_t size) { return file.readAt(offset, data, size); };
+    read = [this](uint64_t offset, uint8_t* data, size_t size) { return ahead.readAt(offset, data, size); };
     fileSize = file.size();
   }
 
@@ -228,7 +260,7 @@ void ArchiveReader::extract(Sink& sink) {
     d.rethrow(Error(ErrorKind::UnknownMethod, "method not supported").withMethod(m.method), &m);
   uint16_t crc;
   try {
-    PackedSource packed(d.file, m.dataOffset, m.packedSize);
+    PackedSource packed(d.ahead, m.dataOffset, m.packedSize);
     if (mayBeMacBinary(m)) {
       MacBinaryUnwrapSink unwrap(sink, m.originalSize, fileNameOf(m.path));
       crc = decodeMember(*method, packed, m.originalSize, unwrap);
@@ -248,7 +280,7 @@ void ArchiveReader::extract(Sink& sink) {
 
 namespace {
 
-void copyRange(const FileHandle& file, uint64_t offset, uint64_t size, Sink& sink) {
+void copyRange(ReadAhead& file, uint64_t offset, uint64_t size, Sink& sink) {
   PackedSource bytes(file, offset, size);
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(size, 1u << 20)));
   for (uint64_t left = size; left > 0;) {
@@ -265,7 +297,7 @@ void ArchiveReader::copyPacked(Sink& sink) {
   if (!d.current) throw Error(ErrorKind::Internal, "copyPacked() without a current member");
   const Member& m = *d.current;
   try {
-    copyRange(d.file, m.dataOffset, m.packedSize, sink);
+    copyRange(d.ahead, m.dataOffset, m.packedSize, sink);
   } catch (const Error& e) {
     d.rethrow(e, &m);
   }
@@ -276,7 +308,7 @@ void ArchiveReader::copyWhole(Sink& sink) {
   if (!d.current) throw Error(ErrorKind::Internal, "copyWhole() without a current member");
   const Member& m = *d.current;
   try {
-    copyRange(d.file, m.headerOffset, m.dataOffset + m.packedSize - m.headerOffset, sink);
+    copyRange(d.ahead, m.headerOffset, m.dataOffset + m.packedSize - m.headerOffset, sink);
   } catch (const Error& e) {
     d.rethrow(e, &m);
   }

@@ -170,7 +170,8 @@ void ArchiveWriter::addFile(const Member& member, Source& data) {
   const MethodFacts& method = *findMethod(m.method);
   bool stored = method.family == MethodFamily::Stored;
   if (!stored) {
-    const EncodeResult r = encodeLh(static_cast<int>(method.dictionaryBits), data, d.out, member.originalSize);
+    const EncodeResult r = encodeLh(static_cast<int>(method.dictionaryBits), data, d.out, member.originalSize,
+                                    d.options.threads, d.options.best);
     if (r.shrank) {
       m.packedSize = r.packedSize;
       m.originalSize = r.originalSize;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace lha {
@@ -30,6 +31,34 @@ class BitWriter {
       fill_ -= 32;
       store32(static_cast<uint32_t>(acc_ >> fill_));
     }
+  }
+
+  // Appends everything `other` holds, its pending bits included.
+  void append(const BitWriter& other) {
+    reserveBits(other.bitCount() + 64);
+    const uint8_t* p = other.buf_.data();
+    const size_t n = other.pos_;
+    size_t i = 0;
+    if (fill_ % 8 == 0) {
+      // Byte-aligned: the finished bytes go over as they are.
+      flushWholeBytes();
+      if (n != 0) std::memcpy(buf_.data() + pos_, p, n);
+      pos_ += n;
+      i = n;
+    }
+    for (; i + 4 <= n; i += 4)
+      put(static_cast<uint32_t>(p[i]) << 24 | static_cast<uint32_t>(p[i + 1]) << 16 |
+              static_cast<uint32_t>(p[i + 2]) << 8 | p[i + 3],
+          32);
+    for (; i < n; ++i) put(p[i], 8);
+    put(static_cast<uint32_t>(other.acc_ & ((uint64_t{1} << other.fill_) - 1)), other.fill_);
+  }
+
+  // Forgets everything written.
+  void clear() {
+    pos_ = 0;
+    acc_ = 0;
+    fill_ = 0;
   }
 
   // Bits written so far.

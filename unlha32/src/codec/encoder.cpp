@@ -1,18 +1,17 @@
 // The -lh5-/-lh6-/-lh7- compressor's driver: streams a member through in
-// fixed-size segments, parses them into LZ codes on worker threads, and
-// groups the codes into static-Huffman blocks here, in order.
+// fixed-size segments and codes each segment on a worker thread, from the
+// parse to its finished blocks; the calling thread reads, keeps the CRC-16,
+// joins the segments' bits in order and writes.
 //
 // Each segment is copied behind the last dictionary's worth of the bytes
 // before it, so its matches reach back exactly as far as in a one-piece
-// parse, and since blocks are formed over the joined codes, block ends fall
-// where they would anyway: the segmentation costs only the few matches that
-// would have run across a join. It does not depend on the number of
-// threads, so neither does the output.
+// parse; what the segmentation costs is the few matches that would have run
+// across a join, and a block end at each join. Segments are fixed in size,
+// so the output does not depend on the number of threads.
 //
-// Memory is a ring of 2 x threads segments (history, data, codes) and one
-// parser per thread, whatever the input's size. The caller's Source and Sink
-// are used from the calling thread only: reading, the CRC-16, block coding
-// and writing happen here; the workers only parse.
+// Memory is a ring of 2 x threads segments (history, data, coded bits) and
+// one coder per thread, whatever the input's size. The caller's Source and
+// Sink are used from the calling thread only.
 #include "codec/encoder.h"
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "codec/bit_writer.h"
+#include "codec/block_planner.h"
 #include "codec/lz_parser.h"
 #include "codec/match_finder.h"
 #include "format/crc16.h"
@@ -37,10 +37,9 @@ namespace lha {
 
 namespace {
 
-// Parsing threads that all the compressions running at once share by
-// default: a caller that packs several members at the same time (one per
-// thread) gets one thread per member, a single member gets all of them.
-constexpr unsigned kDefaultThreads = 2;
+// Calls running at once share their thread budget: a caller that packs
+// several members at the same time (one per thread) gets one thread per
+// member, a single member gets all of them.
 std::atomic<unsigned> runningEncoders{0};
 
 class RunningEncoder {
@@ -57,43 +56,78 @@ class RunningEncoder {
 };
 
 constexpr size_t kSinkChunk = size_t{1} << 20;
-// Codes per block: the most the count field allows. Larger blocks spend
-// less on tables, and the corpus of typical files gains nothing from
-// shorter ones.
-constexpr unsigned kBlockCodes = lh::kMaxBlockCodes;
 
-// Small enough that a file of a hundred KiB keeps two threads busy, large
-// enough that the history each segment re-reads, and for near-optimal
-// parsing the costs it relearns, stay in the noise (a 64 KiB history is
-// only inserted, not searched). Fixed per method, so the output depends on
-// the input alone.
+// Bytes of input per segment, the unit a worker codes from start to end:
+// parsed, cut into blocks and written. Blocks never cross a segment's end,
+// so a segment must be large enough that a block's tables stay a small
+// part of it, and small enough that one large file keeps every thread
+// busy. The history a segment re-inserts (one dictionary) is cheap beside
+// that.
+constexpr uint32_t kSegmentBytes = uint32_t{256} << 10;
+
+// Codes per chunk of the block planner: the grain of a block end.
+constexpr unsigned kPlannerChunk = 2048;
+
 lh::PositionTable positionTable(unsigned dictionaryBits) {
   const MethodFacts& method = *staticHuffmanMethod(dictionaryBits);
   return {method.positionSymbols, method.positionBits};
-}
-
-uint32_t segmentBytes(unsigned dictionaryBits) {
-  return dictionaryBits <= 13 ? uint32_t{32} << 10 : uint32_t{64} << 10;
 }
 
 struct Segment {
   std::vector<uint8_t> buf;  // history, data, MatchFinder::kPadding zero bytes
   uint32_t start = 0;        // where the data begins (= history length)
   uint32_t end = 0;          // where it ends
-  std::vector<LzCode> codes;  // room for one per data byte; the first `count` are used
-  size_t count = 0;
+  BitWriter bits;            // the segment's blocks
   bool ready = false;
 };
 
-void parseSegment(LzParser& parser, Segment& s) {
-  s.count = parser.parse(s.buf.data(), s.start, s.end, s.codes.data());
+// What one thread needs to code segments: a parser, a block planner and
+// room for the codes of one segment.
+class SegmentCoder {
+ public:
+  SegmentCoder(unsigned dictionaryBits, bool best)
+      : table_(positionTable(dictionaryBits)),
+        parser_(makeParser(dictionaryBits, best)),
+        planner_(table_, kPlannerChunk),
+        dictionaryBits_(dictionaryBits),
+        best_(best) {}
+
+  bool codes(unsigned dictionaryBits, bool best) const { return dictionaryBits == dictionaryBits_ && best == best_; }
+
+  void code(Segment& s) {
+    if (codes_.size() < s.end - s.start) codes_.resize(s.end - s.start);
+    const size_t count = parser_->parse(s.buf.data(), s.start, s.end, codes_.data());
+    s.bits.clear();
+    uint32_t begin = 0;
+    for (const uint32_t end : planner_.plan(codes_.data(), count)) {
+      writeBlock(table_, codes_.data() + begin, end - begin, s.bits);
+      begin = end;
+    }
+  }
+
+ private:
+  const lh::PositionTable table_;
+  std::unique_ptr<LzParser> parser_;
+  BlockPlanner planner_;
+  const unsigned dictionaryBits_;
+  const bool best_;
+  std::vector<LzCode> codes_;  // grows to the largest segment coded
+};
+
+// The calling thread's coder, kept from one call to the next: setting one up
+// (match-finder tables, parse buffers) costs more than packing a small file.
+SegmentCoder& callerCoder(unsigned dictionaryBits, bool best) {
+  thread_local std::unique_ptr<SegmentCoder> coder;
+  if (!coder || !coder->codes(dictionaryBits, best)) coder = std::make_unique<SegmentCoder>(dictionaryBits, best);
+  return *coder;
 }
 
-// Worker threads that parse submitted segments, each with its own parser.
+// Worker threads that code submitted segments, each with its own coder.
 class SegmentPool {
  public:
-  SegmentPool(unsigned threads, unsigned dictionaryBits) {
-    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this, dictionaryBits] { run(dictionaryBits); });
+  SegmentPool(unsigned threads, unsigned dictionaryBits, bool best) {
+    for (unsigned i = 0; i < threads; ++i)
+      workers_.emplace_back([this, dictionaryBits, best] { run(dictionaryBits, best); });
   }
 
   ~SegmentPool() {
@@ -122,8 +156,8 @@ class SegmentPool {
   }
 
  private:
-  void run(unsigned dictionaryBits) {
-    std::unique_ptr<LzParser> parser;
+  void run(unsigned dictionaryBits, bool best) {
+    std::unique_ptr<SegmentCoder> coder;
     for (;;) {
       Segment* s;
       {
@@ -134,8 +168,8 @@ class SegmentPool {
         queue_.pop_front();
       }
       try {
-        if (!parser) parser = makeParser(dictionaryBits);
-        parseSegment(*parser, *s);
+        if (!coder) coder = std::make_unique<SegmentCoder>(dictionaryBits, best);
+        coder->code(*s);
         std::lock_guard lock(mutex_);
         s->ready = true;
       } catch (...) {
@@ -156,18 +190,16 @@ class SegmentPool {
 
 class StreamEncoder {
  public:
-  StreamEncoder(unsigned dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads)
+  StreamEncoder(unsigned dictionaryBits, bool best, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads)
       : dictionaryBits_(dictionaryBits),
-        table_(positionTable(dictionaryBits)),
+        best_(best),
         history_(uint32_t{1} << dictionaryBits),
-        segmentBytes_(segmentBytes(dictionaryBits)),
         threads_(threads),
         in_(in),
         out_(out),
         giveUpAt_(giveUpAt),
-        ring_(threads > 1 ? 2 * threads : 1) {
-    pending_.reserve(kBlockCodes);
-  }
+        expectedSize_(giveUpAt),
+        ring_(threads > 1 ? 2 * threads : 1) {}
 
   EncodeResult run() {
     size_t next = 0;
@@ -192,7 +224,7 @@ class StreamEncoder {
         // and no worker is started.
       } else {
         if (!pool_) {
-          pool_ = std::make_unique<SegmentPool>(threads_, dictionaryBits_);
+          pool_ = std::make_unique<SegmentPool>(threads_, dictionaryBits_, best_);
           pool_->submit(ring_[0]);
         }
         pool_->submit(s);
@@ -202,10 +234,6 @@ class StreamEncoder {
     for (; oldest < next; ++oldest)
       if (!finishSegment(ring_[oldest % ring_.size()])) return gaveUp();
 
-    if (!pending_.empty()) {
-      writeBlock(table_, pending_.data(), static_cast<unsigned>(pending_.size()), stream_);
-      pending_.clear();
-    }
     stream_.alignToByte();
     if (written_ + stream_.size() >= giveUpAt_) return gaveUp();
     drain();
@@ -219,18 +247,21 @@ class StreamEncoder {
   // previous one. False when the input has ended.
   bool fill(Segment& s, const Segment* prev) {
     const uint32_t history = prev ? std::min(history_, prev->end) : 0;
-    if (s.buf.empty()) {
-      s.buf.resize(size_t{history_} + segmentBytes_ + MatchFinder::kPadding);
-      s.codes.resize(segmentBytes_);
-    }
+    // The buffer starts at the size the input is expected to have and
+    // grows (up to a segment) only if more comes: a small file costs no
+    // more than its own size.
+    const auto room = [&] { return s.buf.size() - history - MatchFinder::kPadding; };
+    const size_t first = static_cast<size_t>(std::clamp<uint64_t>(expectedSize_, 4096, kSegmentBytes));
+    if (s.buf.size() < history + first + MatchFinder::kPadding) s.buf.resize(history + first + MatchFinder::kPadding);
     if (history != 0) std::memmove(s.buf.data(), prev->buf.data() + prev->end - history, history);
-    uint8_t* data = s.buf.data() + history;
     size_t got = 0;
-    while (got < segmentBytes_) {
-      const size_t n = in_.read(data + got, segmentBytes_ - got);
+    while (got < kSegmentBytes) {
+      if (got == room()) s.buf.resize(history + std::min<size_t>(kSegmentBytes, 2 * got) + MatchFinder::kPadding);
+      const size_t n = in_.read(s.buf.data() + history + got, room() - got);
       if (n == 0) break;
       got += n;
     }
+    uint8_t* data = s.buf.data() + history;
     std::memset(data + got, 0, MatchFinder::kPadding);
     crc_ = crc16Update(crc_, data, got);
     result_.originalSize += got;
@@ -240,29 +271,17 @@ class StreamEncoder {
   }
 
   void code(Segment& s) {
-    if (!localParser_) localParser_ = makeParser(dictionaryBits_);
-    parseSegment(*localParser_, s);
+    callerCoder(dictionaryBits_, best_).code(s);
     s.ready = true;
   }
 
-  // Waits for a segment's codes and adds them to the blocks, writing each
-  // block that fills up. False once the packed size reaches giveUpAt.
+  // Waits for a segment's blocks and joins them to the stream. False once
+  // the packed size reaches giveUpAt.
   bool finishSegment(Segment& s) {
     if (pool_) pool_->wait(s);
-    const LzCode* codes = s.codes.data();
-    size_t left = s.count;
-    while (left != 0) {
-      const size_t n = std::min(left, kBlockCodes - pending_.size());
-      pending_.insert(pending_.end(), codes, codes + n);
-      codes += n;
-      left -= n;
-      if (pending_.size() == kBlockCodes) {
-        writeBlock(table_, pending_.data(), kBlockCodes, stream_);
-        pending_.clear();
-        if (written_ + (stream_.bitCount() + 7) / 8 >= giveUpAt_) return false;
-        if (stream_.size() >= kSinkChunk) drain();
-      }
-    }
+    stream_.append(s.bits);
+    if (written_ + (stream_.bitCount() + 7) / 8 >= giveUpAt_) return false;
+    if (stream_.size() >= kSinkChunk) drain();
     return true;
   }
 
@@ -281,18 +300,16 @@ class StreamEncoder {
   }
 
   const unsigned dictionaryBits_;
-  const lh::PositionTable table_;
+  const bool best_;
   const uint32_t history_;
-  const uint32_t segmentBytes_;
   const unsigned threads_;
   Source& in_;
   Sink& out_;
   const uint64_t giveUpAt_;
+  const uint64_t expectedSize_;  // the writer gives up at the file's size
   std::vector<Segment> ring_;
   // Destroyed before ring_ (declared after it): stops the workers first.
   std::unique_ptr<SegmentPool> pool_;
-  std::unique_ptr<LzParser> localParser_;
-  std::vector<LzCode> pending_;  // codes of the block being gathered
   BitWriter stream_;
   uint64_t written_ = 0;
   uint16_t crc_ = 0;
@@ -301,15 +318,15 @@ class StreamEncoder {
 
 }  // namespace
 
-EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads) {
+unsigned machineThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads, bool best) {
   if (dictionaryBits < 0 || !staticHuffmanMethod(static_cast<unsigned>(dictionaryBits)))
     throw std::invalid_argument("encodeLh: unsupported dictionary size");
   const RunningEncoder running;
-  if (threads == 0) {
-    const unsigned budget = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultThreads);
-    threads = std::max(1u, budget / running.count());
-  }
-  return StreamEncoder(static_cast<unsigned>(dictionaryBits), in, out, giveUpAt, threads).run();
+  const unsigned budget = threads != 0 ? threads : machineThreads();
+  const unsigned share = std::max(1u, budget / running.count());
+  return StreamEncoder(static_cast<unsigned>(dictionaryBits), best, in, out, giveUpAt, share).run();
 }
 
 }  // namespace lha

@@ -22,14 +22,21 @@ struct EncodeResult {
 // output would reach `giveUpAt` bytes (pass the file's size; UINT64_MAX for
 // never); what was written to `out` by then is to be discarded.
 //
-// Memory stays bounded (a few MiB) whatever the input's size. Inputs larger
-// than one segment (32 KiB for -lh5-, 64 KiB otherwise) are parsed on
-// `threads` worker threads; `in` and `out` are only used from the calling
-// thread, and the output does not depend on the thread count. The default
-// (0) shares two threads among all calls running at once: a single call
-// gets both, calls made from two threads at the same time one each, so a
-// caller may pack members in parallel without multiplying the threads.
-// Calls on different threads are otherwise independent.
-EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads = 0);
+// Memory stays bounded (a few MiB per thread) whatever the input's size.
+// Inputs larger than one segment (256 KiB) are coded on worker threads;
+// `in` and `out` are only used from the calling thread, and the output
+// depends on neither the thread count nor the sizes `in` reads in.
+// `threads` is a budget that all calls running at once share (0: one per
+// core of the machine): a single call gets all of it, calls made from two
+// threads at the same time half each, so a caller may pack members in
+// parallel without multiplying the threads.
+//
+// best: parse for the smallest output (several passes over costs taken from
+// the real code lengths, a deeper search), several times slower.
+EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads = 0,
+                      bool best = false);
+
+// The number of threads the machine runs at once (at least 1).
+unsigned machineThreads();
 
 }  // namespace lha

@@ -19,6 +19,7 @@
 // patterns is Error(Corrupt) rather than a wrong symbol.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -34,15 +35,25 @@ class HuffmanTable {
  public:
   // Every symbol costs 0 bits and is `symbol`.
   void setSingle(unsigned symbol) {
-    const uint32_t e = static_cast<uint32_t>(symbol) << 16;
-    for (auto& entry : entries_) entry = e;
+    rootBits_ = 1;
+    entries_[0] = entries_[1] = static_cast<uint32_t>(symbol) << 16;
   }
 
   // lengths[i]: code length of symbol i, 0 = not used.
   void build(const uint8_t* lengths, unsigned count) {
+    uint16_t used[kSymbols];
+    unsigned n = 0;
+    for (unsigned i = 0; i < count; ++i)
+      if (lengths[i] != 0) used[n++] = static_cast<uint16_t>(i);
+    build(lengths, used, n);
+  }
+
+  // The same, given the used symbols (those of nonzero length) in increasing
+  // order: a table of 510 symbols of which a small member uses a few dozen
+  // is then built in the time of a few dozen.
+  void build(const uint8_t* lengths, const uint16_t* used, unsigned usedCount) {
     unsigned perLength[kMaxHuffmanLength + 1] = {};
-    for (unsigned i = 0; i < count; ++i) perLength[lengths[i]]++;
-    perLength[0] = 0;
+    for (unsigned k = 0; k < usedCount; ++k) perLength[lengths[used[k]]]++;
     uint32_t kraft = 0;
     unsigned maxLength = 0;
     for (unsigned l = 1; l <= kMaxHuffmanLength; ++l) {
@@ -58,16 +69,20 @@ class HuffmanTable {
       nextCode[l] = code;
     }
 
-    for (unsigned i = 0; i < (1u << kRootBits); ++i) entries_[i] = kSlow | kInvalid;
+    // The root is no wider than the longest code: a block of few symbols
+    // (a small member's) fills a few dozen entries, not thousands.
+    const unsigned rootBits = std::clamp(maxLength, 1u, kRootBits);
+    rootBits_ = rootBits;
+    for (unsigned i = 0; i < (1u << rootBits); ++i) entries_[i] = kSlow | kInvalid;
     const unsigned subBits = maxLength > kRootBits ? maxLength - kRootBits : 0;
     unsigned nextSubtable = 1u << kRootBits;
 
-    for (unsigned symbol = 0; symbol < count; ++symbol) {
+    for (unsigned k = 0; k < usedCount; ++k) {
+      const unsigned symbol = used[k];
       const unsigned l = lengths[symbol];
-      if (l == 0) continue;
       const uint32_t c = nextCode[l]++;
-      if (l <= kRootBits) {
-        const unsigned shift = kRootBits - l;
+      if (l <= rootBits) {
+        const unsigned shift = rootBits - l;
         const uint32_t e = (static_cast<uint32_t>(symbol) << 16) | l;
         for (uint32_t k = 0; k < (1u << shift); ++k) entries_[(c << shift) + k] = e;
         continue;
@@ -93,8 +108,11 @@ class HuffmanTable {
   // refilled it (16 bits needed).
   template <typename Bits>
   [[gnu::always_inline]] inline unsigned decode(Bits& bits) const {
-    return finish(entries_[bits.peek(kRootBits)], bits);
+    return finish(entries_[bits.peek(rootBits_)], bits);
   }
+
+  // Bits that index the root (at most kRootBits).
+  unsigned rootBits() const { return rootBits_; }
 
   // The two halves of decode(), for callers that look at the root entry
   // first (see the literal fast path of the static-Huffman decoder).
@@ -103,7 +121,7 @@ class HuffmanTable {
   [[gnu::always_inline]] inline unsigned finish(uint32_t e, Bits& bits) const {
     if (e & kSlow) [[unlikely]] {
       SAFETY_CHECK(!(e & kInvalid), Corrupt, "bit pattern outside the Huffman code");
-      bits.consume(kRootBits);
+      bits.consume(rootBits_);
       e = entries_[(e >> 16) + bits.peek((e >> 8) & 0xF)];
       SAFETY_CHECK(!(e & kSlow), Corrupt, "bit pattern outside the Huffman code");
     }
@@ -115,7 +133,10 @@ class HuffmanTable {
   static constexpr uint32_t kInvalid = 1u << 7;
 
  private:
-  std::array<uint32_t, (1u << kRootBits) + kSymbols * (1u << (kMaxHuffmanLength - kRootBits))> entries_{};
+  // Not cleared: build() writes every root entry and every subtable it
+  // links, and nothing else is read.
+  unsigned rootBits_ = 1;
+  std::array<uint32_t, (1u << kRootBits) + kSymbols * (1u << (kMaxHuffmanLength - kRootBits))> entries_;
 };
 
 }  // namespace lha

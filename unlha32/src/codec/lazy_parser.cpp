@@ -1,8 +1,10 @@
 // Lazy matching: at each position the longest match is looked up; before it
 // is taken, the next position is probed for a strictly longer one, and
 // while that wins, a literal is coded instead and the probe moves on.
-// Matches are 4 bytes or longer: with 3-byte ones, the archive of typical
-// files comes out larger (and the parser slower).
+// A 3-byte match is taken only when it is near (LazyTuning::threeByteReach):
+// machine code is full of short near repeats worth a match each, while a
+// far 3-byte match costs about as much as the literals it replaces and
+// stands in the way of a longer match a byte later.
 #include "codec/lazy_parser.h"
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 namespace lha {
 
 LazyParser::LazyParser(unsigned dictionaryBits, const LazyTuning& tuning)
-    : tuning_(tuning), finder_(dictionaryBits, false) {}
+    : tuning_(tuning), finder_(dictionaryBits, tuning.threeByteReach) {}
 
 size_t LazyParser::parse(const uint8_t* data, uint32_t start, uint32_t end, LzCode* out) {
   const unsigned depth = tuning_.depth;

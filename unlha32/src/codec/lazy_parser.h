@@ -12,6 +12,7 @@ struct LazyTuning {
   unsigned goodLength;   // a match this long is searched past with depth / 4 only
   unsigned niceLength;   // a match this long ends the search
   unsigned maxLazy;      // a match this long is taken without looking one byte further
+  uint32_t threeByteReach;  // the farthest 3-byte match taken (0: none)
 };
 
 class LazyParser final : public LzParser {

@@ -70,13 +70,13 @@ inline unsigned extend(const uint8_t* a, const uint8_t* b, unsigned len, unsigne
 
 }  // namespace
 
-MatchFinder::MatchFinder(unsigned dictionaryBits, bool threeByteMatches)
-    : threeByteMatches_(threeByteMatches),
+MatchFinder::MatchFinder(unsigned dictionaryBits, uint32_t threeByteReach)
+    : threeByteReach_(static_cast<int32_t>(std::min<uint32_t>(threeByteReach, (1u << dictionaryBits) - 1))),
       hash4Bits_(std::min(dictionaryBits + 2, 16u)),
       maxDistance_((1 << dictionaryBits) - 1),
       windowMask_((1u << dictionaryBits) - 1),
       head4_(size_t{1} << hash4Bits_, kNone),
-      head3_(threeByteMatches ? size_t{1} << kHash3Bits : 0, kNone),
+      head3_(threeByteReach != 0 ? size_t{1} << kHash3Bits : 0, kNone),
       prev_(size_t{1} << dictionaryBits) {}
 
 void MatchFinder::reset(const uint8_t* data, uint32_t size) {
@@ -99,7 +99,7 @@ void MatchFinder::insert(uint32_t from, uint32_t to) {
     int32_t& head = head4_[hash4(seq, hash4Bits_)];
     prev_[static_cast<uint32_t>(s) & windowMask_] = head;
     head = s;
-    if (threeByteMatches_) head3_[hash3(seq)] = s;
+    if (threeByteReach_ != 0) head3_[hash3(seq)] = s;
   }
 }
 
@@ -120,11 +120,11 @@ unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterT
   prev_[static_cast<uint32_t>(self) & windowMask_] = cand;
   head = self;
   unsigned found = 0;
-  if (threeByteMatches_) {
+  if (threeByteReach_ != 0) {
     int32_t& head3 = head3_[hash3(seq)];
     const int32_t cand3 = head3;
     head3 = self;
-    if (shorterThan < 3 && cand3 >= limit && ((load32(at(cand3)) ^ seq) & 0xFFFFFF) == 0) {
+    if (shorterThan < 3 && cand3 >= self - threeByteReach_ && ((load32(at(cand3)) ^ seq) & 0xFFFFFF) == 0) {
       onLonger(3u, static_cast<uint32_t>(self - cand3));
       found = 3;
     }

@@ -17,10 +17,10 @@ class MatchFinder {
   // hashing a position near the end reads a few bytes past it.
   static constexpr unsigned kPadding = 8;
 
-  // threeByteMatches: also report 3-byte matches (from head3). A greedy or
-  // lazy parser does better without them: a 3-byte match saves little and
-  // often stands in the way of a longer one starting a byte or two later.
-  MatchFinder(unsigned dictionaryBits, bool threeByteMatches);
+  // threeByteReach: the farthest distance a 3-byte match (from head3) is
+  // reported at; 0 for none. A 3-byte match saves little over three
+  // literals, and a far one, whose distance needs many extra bits, nothing.
+  MatchFinder(unsigned dictionaryBits, uint32_t threeByteReach);
 
   // Forgets all history and starts on `data`, whose positions are below
   // `size`. Positions are searched only where `maxLength` bytes are valid,
@@ -64,7 +64,7 @@ class MatchFinder {
   const uint8_t* data_ = nullptr;
   int32_t base_ = 0;
   uint32_t size_ = 0;
-  bool threeByteMatches_;
+  int32_t threeByteReach_;
   unsigned hash4Bits_;
   int32_t maxDistance_;
   uint32_t windowMask_;

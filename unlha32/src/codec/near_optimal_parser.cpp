@@ -35,7 +35,7 @@ constexpr unsigned kCostScale = 16;   // costs are in 1/16 bit
 NearOptimalParser::NearOptimalParser(unsigned dictionaryBits, const NearOptimalTuning& tuning)
     : tuning_(tuning),
       positionSymbols_(staticHuffmanMethod(dictionaryBits)->positionSymbols),
-      finder_(dictionaryBits, true),
+      finder_(dictionaryBits, UINT32_MAX),
       matchIndex_(kChunk + 1),
       matches_(kChunk * 4),
       pathCost_(kChunk + 1),

@@ -10,7 +10,7 @@
 // front, so a match source is always out - distance, never wrapped.
 //
 // The history starts as H bytes of `fill`, which is what matches reaching
-// before the first byte see.
+// before the first byte see. The last flush does not slide the window.
 #pragma once
 
 #include <algorithm>
@@ -30,11 +30,23 @@ class OutputWindow {
 
   // history: the largest distance matches may reach back (at most 64 KiB).
   OutputWindow(size_t history, uint8_t fill, uint64_t total, Sink& sink)
-      : history_(history), storage_(takeStorage()), remaining_(total), sink_(sink) {
-    std::memset(storage_.get(), fill, history_);
+      : history_(history), remaining_(total), sink_(sink) {
+    Spare& kept = spare();
+    storage_ = std::move(kept.buffer);
+    if (!storage_) storage_.reset(new uint8_t[kStorage]);
+    if (kept.clean < history_ || kept.fill != fill) std::memset(storage_.get(), fill, history_);
+    // Output starts right after this member's history, so whatever lay
+    // beyond it is overwritten: only the history is known clean afterwards.
+    clean_ = history_;
+    fill_ = fill;
     out = start();
   }
-  ~OutputWindow() { spare() = std::move(storage_); }
+  ~OutputWindow() {
+    Spare& kept = spare();
+    kept.buffer = std::move(storage_);
+    kept.clean = clean_;
+    kept.fill = fill_;
+  }
   OutputWindow(const OutputWindow&) = delete;
   OutputWindow& operator=(const OutputWindow&) = delete;
 
@@ -55,8 +67,10 @@ class OutputWindow {
       sink_.write(start(), produced);
     }
     remaining_ -= produced;
-    std::memmove(storage_.get(), out - history_, history_);
     out = start();
+    if (remaining_ == 0) return;  // nothing more reads the history
+    std::memmove(storage_.get(), out + produced - history_, history_);
+    clean_ = 0;
   }
 
   uint16_t crc() const { return crc_; }
@@ -69,17 +83,22 @@ class OutputWindow {
 
   // One buffer per thread is kept for the next member: a fresh one would be
   // fresh pages, and faulting them in costs more than decoding small members.
-  static std::unique_ptr<uint8_t[]>& spare() {
-    thread_local std::unique_ptr<uint8_t[]> buffer;
-    return buffer;
-  }
-  static std::unique_ptr<uint8_t[]> takeStorage() {
-    std::unique_ptr<uint8_t[]> buffer = std::move(spare());
-    if (!buffer) buffer.reset(new uint8_t[kStorage]);
-    return buffer;
+  // So is the knowledge of how much of its front still holds the fill bytes:
+  // a member that ends in its first block never slides the window, and the
+  // next one then needs no fill.
+  struct Spare {
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t clean = 0;  // leading bytes that equal `fill`
+    uint8_t fill = 0;
+  };
+  static Spare& spare() {
+    thread_local Spare kept;
+    return kept;
   }
 
   size_t history_;
+  size_t clean_ = 0;
+  uint8_t fill_ = 0;
   std::unique_ptr<uint8_t[]> storage_;
   uint64_t remaining_;
   uint16_t crc_ = 0;

@@ -103,7 +103,9 @@ class LiteralLengthTable : public HuffmanTable<12, kNC> {
   using Base = HuffmanTable<12, kNC>;
 
   void buildFast() {
-    for (uint32_t i = 0; i < (1u << kBits); ++i) {
+    const unsigned bits = Base::rootBits();
+    fastBits_ = bits;
+    for (uint32_t i = 0; i < (1u << bits); ++i) {
       const uint32_t e1 = Base::rootEntry(i);
       const unsigned s1 = e1 >> 16;
       if ((e1 & Base::kSlow) || s1 >= 256) {
@@ -114,17 +116,20 @@ class LiteralLengthTable : public HuffmanTable<12, kNC> {
       uint32_t entry = kLiteral | l1 | (s1 << 16);
       // The entry of the code that follows, as far as the index's remaining
       // bits show it: right when that code is no longer than they are.
-      const uint32_t e2 = Base::rootEntry((i << l1) & ((1u << kBits) - 1));
+      const uint32_t e2 = Base::rootEntry((i << l1) & ((1u << bits) - 1));
       const unsigned l2 = e2 & 0x1F;
-      if (!(e2 & Base::kSlow) && (e2 >> 16) < 256 && l1 + l2 <= kBits)
+      if (!(e2 & Base::kSlow) && (e2 >> 16) < 256 && l1 + l2 <= bits)
         entry = kLiteral | kPair | (l1 + l2) | (s1 << 16) | ((e2 >> 16) << 24);
       fast_[i] = entry;
     }
   }
-  uint32_t fastEntry(uint32_t index) const { return fast_[index]; }
+  // The entry of the next fastBits() bits.
+  template <typename Bits>
+  [[gnu::always_inline]] uint32_t fastEntry(const Bits& b) const { return fast_[b.peek(fastBits_)]; }
 
  private:
-  std::array<uint32_t, 1u << kBits> fast_{};
+  unsigned fastBits_ = 1;
+  std::array<uint32_t, 1u << kBits> fast_;  // the first 1 << fastBits_ are built
 };
 
 template <typename Coding>
@@ -172,7 +177,7 @@ class StaticHuffmanDecoder {
         continue;
       }
       bits_.refill(bits);
-      uint32_t e = literalLength_.fastEntry(bits.peek(LiteralLength::kBits));
+      uint32_t e = literalLength_.fastEntry(bits);
       if (e & LiteralLength::kLiteral) {
         bits.consume(e & 0x1F);
         storeLiterals(out, e);
@@ -183,7 +188,7 @@ class StaticHuffmanDecoder {
         // At least 44 bits are left, enough for one more literal entry
         // without a refill; a refill before anything else keeps the bits
         // this entry was looked up by (it only appends below them).
-        e = literalLength_.fastEntry(bits.peek(LiteralLength::kBits));
+        e = literalLength_.fastEntry(bits);
         if (e & LiteralLength::kLiteral) {
           bits.consume(e & 0x1F);
           storeLiterals(out, e);
@@ -274,12 +279,15 @@ class StaticHuffmanDecoder {
       return;
     }
     SAFETY_CHECK(n <= kNC, Corrupt, "literal/length table too long");
-    uint8_t lengths[kNC] = {};
+    uint8_t lengths[kNC];
+    uint16_t used[kNC];
+    unsigned usedCount = 0;
     unsigned i = 0;
     while (i < n) {
       bits_.refill();
       const unsigned c = temporary_.decode(bits_);
       if (c > 2) {
+        used[usedCount++] = static_cast<uint16_t>(i);
         lengths[i++] = static_cast<uint8_t>(c - 2);
         continue;
       }
@@ -287,7 +295,7 @@ class StaticHuffmanDecoder {
       SAFETY_CHECK(i + zeros <= kNC, Corrupt, "zero run past the table");
       i += zeros;
     }
-    literalLength_.build(lengths, kNC);
+    literalLength_.build(lengths, used, usedCount);
     literalLength_.buildFast();
   }
 

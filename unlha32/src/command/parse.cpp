@@ -83,6 +83,17 @@ void parseSwitchWord(const std::string& word, Switches& switches) {
       switches.paths = digit('0', '1') == 1;
     } else if (item == 'h') {
       switches.headerLevel = digit('0', '2');
+    } else if (item == 'b') {
+      switches.best = digit('0', '1') == 1;
+    } else if (item == 'j') {
+      // -j<N>, N from 1 to kMaxThreads.
+      constexpr unsigned kMaxThreads = 1024;
+      unsigned n = 0;
+      const size_t first = pos;
+      while (pos < word.size() && word[pos] >= '0' && word[pos] <= '9' && n <= kMaxThreads)
+        n = n * 10 + static_cast<unsigned>(word[pos++] - '0');
+      if (pos == first || n == 0 || n > kMaxThreads) badCommand(unknown);
+      switches.threads = n;
     } else if (item == 'l' && pos < word.size() && lower(word[pos]) == 'h') {
       ++pos;
       const int method = pos < word.size() ? word[pos] - '0' : -1;

@@ -22,6 +22,8 @@ struct Switches {
   bool paths = false;            // -x1: relative paths kept when packing, restored when extracting
   std::string method = "-lh5-";  // -lh0, -lh5, -lh6, -lh7 (a final "-" may follow)
   int headerLevel = 2;           // -h0, -h1, -h2
+  bool best = false;             // -b1: the smallest output, slower; -b0: the default
+  unsigned threads = 0;          // -j<N>: at most N threads at work; 0 follows the machine
 };
 
 struct Word {

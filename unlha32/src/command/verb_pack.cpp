@@ -22,6 +22,7 @@
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
 #include "base/display_text.h"
+#include "codec/encoder.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/pack_inputs.h"
@@ -91,7 +92,7 @@ lha::Member memberFor(const PackInput& input, const struct stat& st) {
   return member;
 }
 
-// Writes the new archive. Files to compress are packed ahead on two threads
+// Writes the new archive. Files to compress are packed ahead on several threads
 // when there is enough to share: each thread writes the members it takes into
 // an archive of its own (an unnamed scratch file beside the new archive), in
 // the order it takes them, and the new archive then copies their packed data
@@ -102,6 +103,8 @@ class PackJob {
       : archive_(std::move(archive)), switches_(switches), progress_(progress) {
     options_.method = switches_.method;
     options_.headerLevel = switches_.headerLevel;
+    options_.best = switches_.best;
+    options_.threads = switches_.threads;
     options_.progress = &progress_;
   }
 
@@ -162,7 +165,6 @@ class PackJob {
 
  private:
   static constexpr uint64_t kParallelBytes = 1 << 20;
-  static constexpr unsigned kThreads = 2;
 
   struct Scratch {
     std::unique_ptr<UnnamedFile> file;
@@ -180,8 +182,9 @@ class PackJob {
       ++files;
       bytes += static_cast<uint64_t>(inputs[i].status.st_size);
     }
-    const unsigned threads = std::min(kThreads, std::max(1u, std::thread::hardware_concurrency()));
-    if (threads < 2 || files < 2 || bytes < kParallelBytes) return;
+    const unsigned budget = switches_.threads != 0 ? switches_.threads : lha::machineThreads();
+    const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(budget, files));
+    if (threads < 2 || bytes < kParallelBytes) return;
     try {
       scratch_.resize(threads);
       for (Scratch& s : scratch_) {
