@@ -4,7 +4,7 @@
 #
 #   tests/bench/unpack_vs_gzip.sh [--unlha | -j THREADS] METHOD [RUNS]
 #
-# The input is the benchmark corpus copied eight times (23.5 MB), packed once
+# The input is the benchmark corpus copied eight times (23.4 MB), packed once
 # with METHOD by the engine; each run extracts it into a fresh folder with
 # unpack_bench x and decompresses the one-file .gz of the same bytes with
 # gzip -d into the same folder. -j extracts with that many threads, one
