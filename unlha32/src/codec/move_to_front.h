@@ -12,7 +12,7 @@
 // literal costs about its index.
 #pragma once
 
-#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -41,30 +41,45 @@ class MoveToFront {
 
   // The byte at index k (0..255), moved to the front.
   uint8_t take(unsigned k) {
-    uint8_t* const list = list_.data();
+    uint8_t* const list = list_;
     const uint8_t b = list[k];
-    // Entries 0..k-1 move up by one: eight at a time from the top (each
-    // step reads below what the one before wrote), then one at a time.
-    unsigned i = k;
-    for (; i >= 8; i -= 8) {
-      uint64_t eight;
-      std::memcpy(&eight, list + i - 8, 8);
-      std::memcpy(list + i - 7, &eight, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Entries 0..k move up by one, eight at a time from the front: each
+      // word is shifted by a byte and takes the previous word's top byte
+      // (the first takes b); in the word holding entry k, only the bytes up
+      // to it change. No step reads what an earlier one wrote.
+      uint64_t carry = b;
+      for (unsigned at = 0;; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, list + at, 8);
+        const uint64_t moved = word << 8 | carry;
+        const unsigned last = k - at;  // entry k's place in this word, if below 8
+        if (last < 7) {
+          const uint64_t changed = ~uint64_t{0} >> (56 - 8 * last);
+          const uint64_t merged = (moved & changed) | (word & ~changed);
+          std::memcpy(list + at, &merged, 8);
+          break;
+        }
+        std::memcpy(list + at, &moved, 8);
+        if (last == 7) break;
+        carry = word >> 56;
+      }
+    } else {
+      for (unsigned i = k; i > 0; --i) list[i] = list[i - 1];
+      list[0] = b;
     }
-    for (; i > 0; --i) list[i] = list[i - 1];
-    list[0] = b;
     return b;
   }
 
  private:
   [[gnu::noinline]] void moveToFront(const uint8_t* from, const uint8_t* to) {
     if (++stamp_ == 0) {
-      seen_.fill(0);
+      std::memset(seen_, 0, sizeof seen_);
       stamp_ = 1;
     }
     // The distinct values, latest first. Without branches: a value already
     // seen is written and then overwritten by the next.
-    uint8_t next[256 + 1];
+    uint8_t next[256 + kSlack];
     unsigned distinct = 0;
     for (const uint8_t* p = to; p != from && distinct < 256;) {
       const uint8_t b = *--p;
@@ -84,12 +99,16 @@ class MoveToFront {
       write += 1 - member;
       found += member;
     }
-    std::memcpy(list_.data(), next, end);
+    // Copied back in whole words: the word that reaches past `end` carries
+    // the old entries there.
+    std::memcpy(next + end, list_ + end, 8);
+    for (unsigned i = 0; i < end; i += 8) std::memcpy(list_ + i, next + i, 8);
   }
 
-  std::array<uint8_t, 256> list_;
-  std::array<uint32_t, 256> seen_{};  // == stamp_: seen in the current catchUp()
-  uint32_t stamp_ = 0;
+  static constexpr unsigned kSlack = 8;  // room for the word-wise copies past entry 255
+  alignas(8) uint8_t list_[256 + kSlack] = {};
+  uint8_t seen_[256] = {};  // == stamp_: seen in the current catchUp()
+  uint8_t stamp_ = 0;
 };
 
 }  // namespace lha

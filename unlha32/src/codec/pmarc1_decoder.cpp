@@ -78,6 +78,19 @@ constexpr RangeCodes buildRangeCodes() {
 }
 constexpr RangeCodes kRangeCodeTables = buildRangeCodes();
 
+// From this output count on, a match's kind and distance fields all have
+// their full widths.
+constexpr uint64_t kEveryFieldFrom = 6720;
+// The kind by the next 3 bits, for that case: the kind in bits 0-2, the
+// bits its code takes in bits 4-7. "000" 0, "001" 1, "01" 4, "10" 3,
+// "110" 5, "111" 2.
+constexpr uint8_t kKindByPrefix[8] = {0x30, 0x31, 0x24, 0x24, 0x23, 0x23, 0x35, 0x32};
+struct DistanceField {
+  uint16_t base;
+  uint8_t bits;
+};
+constexpr DistanceField kFullDistance[6] = {{0, 6}, {64, 8}, {0, 6}, {64, 9}, {576, 11}, {2624, 13}};
+
 class Pmarc1Decoder {
  public:
   Pmarc1Decoder(Source& packed, uint64_t originalSize, Sink& sink)
@@ -149,34 +162,45 @@ class Pmarc1Decoder {
   uint8_t* match(uint8_t* out, BitCursor& bits) {
     bits_.refill(bits);
     const uint64_t p = output_.position(out);
-    const auto bitIf = [&](uint64_t from, unsigned otherwise) { return p >= from ? bits.take(1) : otherwise; };
     unsigned kind;
-    if (bits.take(1) == 0) {
-      kind = bitIf(576, 0) ? 4 : bitIf(64, 0);
-    } else if (bitIf(64, 1) == 0) {
-      kind = 3;
-    } else {
-      kind = bitIf(2624, 1) ? 2 : 5;
-    }
-    const unsigned length = kind < 2 ? 2 : matchLength(bits);
+    unsigned length;
     size_t distance;
-    switch (kind) {
-      case 0:
-      case 2:
-        distance = bits.take(6);
-        break;
-      case 1:
-        distance = 64 + bits.take(8);
-        break;
-      case 3:
-        distance = 64 + bits.take(p < 320 ? 8 : 9);
-        break;
-      case 4:
-        distance = 576 + bits.take(p < 832 ? 8 : p < 1088 ? 9 : p < 1600 ? 10 : 11);
-        break;
-      default:
-        distance = 2624 + bits.take(p < 2880 ? 8 : p < 3136 ? 9 : p < 3648 ? 10 : p < 4672 ? 11 : p < 6720 ? 12 : 13);
-        break;
+    if (p >= kEveryFieldFrom) [[likely]] {
+      // Past the first few KiB every field is sent in full: the kind is a
+      // prefix code of 2 or 3 bits, and each kind has one distance width.
+      const uint8_t k = kKindByPrefix[bits.peek(3)];
+      bits.consume(k >> 4);
+      kind = k & 7;
+      length = kind < 2 ? 2 : matchLength(bits);
+      distance = kFullDistance[kind].base + bits.take(kFullDistance[kind].bits);
+    } else {
+      const auto bitIf = [&](uint64_t from, unsigned otherwise) { return p >= from ? bits.take(1) : otherwise; };
+      if (bits.take(1) == 0) {
+        kind = bitIf(576, 0) ? 4 : bitIf(64, 0);
+      } else if (bitIf(64, 1) == 0) {
+        kind = 3;
+      } else {
+        kind = bitIf(2624, 1) ? 2 : 5;
+      }
+      length = kind < 2 ? 2 : matchLength(bits);
+      switch (kind) {
+        case 0:
+        case 2:
+          distance = bits.take(6);
+          break;
+        case 1:
+          distance = 64 + bits.take(8);
+          break;
+        case 3:
+          distance = 64 + bits.take(p < 320 ? 8 : 9);
+          break;
+        case 4:
+          distance = 576 + bits.take(p < 832 ? 8 : p < 1088 ? 9 : p < 1600 ? 10 : 11);
+          break;
+        default:
+          distance = 2624 + bits.take(p < 2880 ? 8 : p < 3136 ? 9 : p < 3648 ? 10 : p < 4672 ? 11 : p < 6720 ? 12 : 13);
+          break;
+      }
     }
     SAFETY_CHECK(distance < p, Corrupt, "match reaches before the first byte");
     copyMatch(out, distance + 1, length);
