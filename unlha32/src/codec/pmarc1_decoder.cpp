@@ -57,7 +57,8 @@ constexpr void addWord(RangeCode& code, const char* word, unsigned range) {
   unsigned value = 0;
   for (unsigned i = 0; i < length; ++i) value = value << 1 | (word[i] == '1');
   const unsigned shift = pm1::kLongestWord - length;
-  for (unsigned k = 0; k < (1u << shift); ++k) code.entry[(value << shift) | k] = static_cast<uint8_t>(range | length << 4);
+  for (unsigned k = 0; k < (1u << shift); ++k)
+    code.entry[(value << shift) | k] = static_cast<uint8_t>(range | length << 4);
 }
 
 struct RangeCodes {
@@ -185,18 +186,10 @@ class Pmarc1Decoder {
       length = kind < 2 ? 2 : matchLength(bits);
       switch (kind) {
         case 0:
-        case 2:
-          distance = bits.take(6);
-          break;
-        case 1:
-          distance = 64 + bits.take(8);
-          break;
-        case 3:
-          distance = 64 + bits.take(p < 320 ? 8 : 9);
-          break;
-        case 4:
-          distance = 576 + bits.take(p < 832 ? 8 : p < 1088 ? 9 : p < 1600 ? 10 : 11);
-          break;
+        case 2: distance = bits.take(6); break;
+        case 1: distance = 64 + bits.take(8); break;
+        case 3: distance = 64 + bits.take(p < 320 ? 8 : 9); break;
+        case 4: distance = 576 + bits.take(p < 832 ? 8 : p < 1088 ? 9 : p < 1600 ? 10 : 11); break;
         default:
           distance = 2624 + bits.take(p < 2880 ? 8 : p < 3136 ? 9 : p < 3648 ? 10 : p < 4672 ? 11 : p < 6720 ? 12 : 13);
           break;
