@@ -32,8 +32,7 @@ QString withoutextensions(const QString& path, QChar separator) {
 }
 
 bool hasextension(const QString& path, QChar separator) {
-  const qsizetype componentStart = path.lastIndexOf(separator) + 1;
-  return path.lastIndexOf(u'.') > componentStart;
+  return withoutextension(path, separator).size() != path.size();
 }
 
 QString lzhname(const QString& path, QChar separator) {

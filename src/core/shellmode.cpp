@@ -62,7 +62,7 @@ void ShellMode::press(const QString& path) {
   const bool folder = attributes && (*attributes & kAttributeDirectory) != 0;
   const QString files = folder ? path + kSeparator + QStringLiteral("*.*") : path;
 
-  if (!module1_.dopress(files, archive, folder ? 1 : 0)) end_.endNow(kFailureStatus);
+  if (!module1_.dopress(files, archive, folder ? 1 : 0)) endProgram(kFailureStatus);
   // The library adds ".lzh" only to a name without an extension; the message
   // names the archive it wrote.
   const QString written = hasextension(archive) ? archive : archive + QStringLiteral(".lzh");
@@ -83,7 +83,7 @@ void ShellMode::unpress(const QString& path) {
   }
   directory = addbslash(directory);
 
-  if (!module1_.dounpress(path, directory)) end_.endNow(kFailureStatus);
+  if (!module1_.dounpress(path, directory)) endProgram(kFailureStatus);
   boxes_.messageBox(path + QStringLiteral(" を ") + directory + QStringLiteral(" に解凍しました。"), Buttons::Ok,
                     Icon::None, kProgramTitle);
   endProgram(0);

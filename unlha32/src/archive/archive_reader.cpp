@@ -256,7 +256,7 @@ void ArchiveReader::extract(Sink& sink) {
   const Member& m = *d.current;
   if (m.kind != MemberKind::File) return;
   const MethodFacts* method = memberMethod(m.method, m.headerLevel, m.osId);
-  if (!method || !canDecodeMethod(m.method))
+  if (!method || method->family == MethodFamily::Directory)
     d.rethrow(Error(ErrorKind::UnknownMethod, "method not supported").withMethod(m.method), &m);
   uint16_t crc;
   try {

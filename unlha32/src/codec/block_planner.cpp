@@ -62,8 +62,8 @@ double BlockPlanner::cost(const uint32_t* h) const {
   return bits;
 }
 
-double BlockPlanner::mergedCost(const uint32_t* a, const uint32_t* b) const {
-  uint32_t* m = const_cast<uint32_t*>(merged_.data());
+double BlockPlanner::mergedCost(const uint32_t* a, const uint32_t* b) {
+  uint32_t* m = merged_.data();
   for (unsigned s = 0; s < kSymbols; ++s) m[s] = a[s] + b[s];
   return cost(m);
 }

@@ -38,7 +38,7 @@ class BlockPlanner {
 
   uint32_t* histogram(uint32_t piece) { return histograms_.data() + size_t{piece} * kSymbols; }
   double cost(const uint32_t* h) const;
-  double mergedCost(const uint32_t* a, const uint32_t* b) const;
+  double mergedCost(const uint32_t* a, const uint32_t* b);
   void updateGain(uint32_t piece);
 
   const lh::PositionTable table_;

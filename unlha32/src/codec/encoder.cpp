@@ -198,7 +198,6 @@ class StreamEncoder {
         in_(in),
         out_(out),
         giveUpAt_(giveUpAt),
-        expectedSize_(giveUpAt),
         ring_(threads > 1 ? 2 * threads : 1) {}
 
   EncodeResult run() {
@@ -251,7 +250,7 @@ class StreamEncoder {
     // grows (up to a segment) only if more comes: a small file costs no
     // more than its own size.
     const auto room = [&] { return s.buf.size() - history - MatchFinder::kPadding; };
-    const size_t first = static_cast<size_t>(std::clamp<uint64_t>(expectedSize_, 4096, kSegmentBytes));
+    const size_t first = static_cast<size_t>(std::clamp<uint64_t>(giveUpAt_, 4096, kSegmentBytes));
     if (s.buf.size() < history + first + MatchFinder::kPadding) s.buf.resize(history + first + MatchFinder::kPadding);
     if (history != 0) std::memmove(s.buf.data(), prev->buf.data() + prev->end - history, history);
     size_t got = 0;
@@ -306,7 +305,6 @@ class StreamEncoder {
   Source& in_;
   Sink& out_;
   const uint64_t giveUpAt_;
-  const uint64_t expectedSize_;  // the writer gives up at the file's size
   std::vector<Segment> ring_;
   // Destroyed before ring_ (declared after it): stops the workers first.
   std::unique_ptr<SegmentPool> pool_;

@@ -68,13 +68,13 @@ struct StandardCoding {
 };
 
 struct LharkCoding {
-  static constexpr unsigned kLiteralLengthSymbols = 289;
-  static constexpr unsigned kMaxPositionSymbols = 32;
+  static constexpr unsigned kLiteralLengthSymbols = kLharkLh7.literalLengthSymbols;
+  static constexpr unsigned kMaxPositionSymbols = kLharkLh7.positionSymbols;
   static size_t window(const MethodFacts& m) { return size_t{1} << m.dictionaryBits; }
   template <typename Bits>
   [[gnu::always_inline]] static unsigned length(unsigned c, Bits& bits) {
     if (c < 264) return c - 256 + kMinMatch;
-    if (c == 288) return 514;
+    if (c == kLiteralLengthSymbols - 1) return kLharkLh7.maxMatch;
     const unsigned k = (c - 260) / 4;
     return ((4 + c % 4) << k) + bits.take(k) + kMinMatch;
   }
@@ -314,7 +314,7 @@ class StaticHuffmanDecoder {
 }  // namespace
 
 uint16_t decodeStaticHuffman(const MethodFacts& method, Source& packed, uint64_t originalSize, Sink& out) {
-  if (method.literalLengthSymbols == LharkCoding::kLiteralLengthSymbols)
+  if (method.literalLengthSymbols == kLharkLh7.literalLengthSymbols)
     return std::make_unique<StaticHuffmanDecoder<LharkCoding>>(method, packed, originalSize, out)->run();
   return std::make_unique<StaticHuffmanDecoder<StandardCoding>>(method, packed, originalSize, out)->run();
 }

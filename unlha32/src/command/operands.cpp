@@ -162,7 +162,7 @@ namespace {
 // whether a longer run of words could still name a member.
 class MemberNames {
  public:
-  explicit MemberNames(std::vector<lha::Member> members) : members_(std::move(members)) {
+  explicit MemberNames(const std::vector<lha::Member>& members) : members_(members) {
     for (const lha::Member& member : members_) {
       paths_.push_back(foldCase(member.path));
       names_.push_back(componentOf(paths_.back()));
@@ -190,7 +190,7 @@ class MemberNames {
   }
 
  private:
-  std::vector<lha::Member> members_;
+  const std::vector<lha::Member>& members_;
   std::vector<std::string> paths_, names_;
 };
 
@@ -204,11 +204,13 @@ std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t fir
   if (unquoted < 2) return splitNames(command, first, end, {[](const std::string&) { return false; }, {}});
   bool whole = false;
   std::vector<lha::Member> members = readHeaders(archive, &whole);
-  if (whole && headers != nullptr) *headers = members;
-  const MemberNames names(std::move(members));
-  return splitNames(command, first, end,
-                    {[&](const std::string& text) { return names.named(text); },
-                     [&](const std::string& text) { return names.someStartsWith(text + " "); }});
+  const MemberNames names(members);
+  std::vector<std::string> patterns =
+      splitNames(command, first, end,
+                 {[&](const std::string& text) { return names.named(text); },
+                  [&](const std::string& text) { return names.someStartsWith(text + " "); }});
+  if (whole && headers != nullptr) *headers = std::move(members);
+  return patterns;
 }
 
 }  // namespace unlha

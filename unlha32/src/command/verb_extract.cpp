@@ -250,12 +250,10 @@ Outcome runExtract(const ParsedCommand& command, lha::Progress& progress) {
     const std::string shownPath = ExtractTree::shown(link.path);
     const auto file = lastWritten.find(shownPath);
     const bool fileLater = file != lastWritten.end() && file->second > link.ordinal;
-    if (fileLater || lastLink[shownPath] > link.ordinal) {
-      linkLines.push_back({kOverwritten, overwritten(link.path)});
-      continue;
-    }
-    if (file != lastWritten.end()) linkLines.push_back({kOverwritten, overwritten(link.path)});
-    tree.addSymlink(link.path, link.target);
+    const bool lost = fileLater || lastLink[shownPath] > link.ordinal;
+    // Either the link or the file it replaces is lost.
+    if (lost || file != lastWritten.end()) linkLines.push_back({kOverwritten, overwritten(link.path)});
+    if (!lost) tree.addSymlink(link.path, link.target);
   }
 
   uint64_t files = 0;
