@@ -92,16 +92,16 @@ void readExtension(Extensions& ext, const uint8_t* data, size_t size, size_t off
 }
 
 // Walks the extended headers that start at `start` of header (levels 2 and
-// 3), reading each one when `ext` is given; returns where the chain ends.
+// 3), reading each one into `ext`; returns where the chain ends.
 // None may run past the bytes fetched.
-size_t walkInnerExtensions(Extensions* ext, const std::vector<uint8_t>& header, size_t start, uint64_t firstSize,
+size_t walkInnerExtensions(Extensions& ext, const std::vector<uint8_t>& header, size_t start, uint64_t firstSize,
                            size_t sizeWidth) {
   size_t at = start;
   uint64_t size = firstSize;
   while (size != 0) {
     SAFETY_CHECK(size >= 1 + sizeWidth, Corrupt, "extended header too small");
     SAFETY_CHECK(at <= header.size() && size <= header.size() - at, Corrupt, "extended header runs past the header");
-    if (ext) readExtension(*ext, &header[at], static_cast<size_t>(size - 1 - sizeWidth), at);
+    readExtension(ext, &header[at], static_cast<size_t>(size - 1 - sizeWidth), at);
     const uint8_t* next = &header[at + size - sizeWidth];
     at += static_cast<size_t>(size);
     size = sizeWidth == 2 ? load16(next) : load32(next);
@@ -266,7 +266,6 @@ class Parser {
     member_.packedSize = load32(&header_[7]);
     member_.originalSize = load32(&header_[11]);
     member_.dataOffset = offset_ + total;
-    walkInnerExtensions(&extensions_, header_, start, firstSize, sizeWidth);
 
     if (extensions_.headerCrc) {
       std::vector<uint8_t> copy = header_;
@@ -292,7 +291,9 @@ class Parser {
       const size_t got = read_(offset_ + size, &header_[static_cast<size_t>(size)], 2);
       header_.resize(static_cast<size_t>(size + got));
     }
-    const size_t end = walkInnerExtensions(nullptr, header_, start, firstSize, sizeWidth);
+    // The walk that finds the chain's end also reads the extended headers:
+    // each one's data is copied out, so cutting header_ afterwards loses none.
+    const size_t end = walkInnerExtensions(extensions_, header_, start, firstSize, sizeWidth);
     if (end == size || end + 1 == size) {
       header_.resize(static_cast<size_t>(size));
       return size;
