@@ -21,8 +21,8 @@
 #include <string>
 
 #include "archive/archive_writer.h"
-#include "base/command_result.h"
-#include "base/display_text.h"
+#include "command/command_result.h"
+#include "command/display_text.h"
 #include "base/error.h"
 #include "base/progress.h"
 #include "base/stream.h"

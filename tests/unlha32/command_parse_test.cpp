@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "base/command_result.h"
+#include "command/command_result.h"
 #include "command/parse.h"
 
 namespace {

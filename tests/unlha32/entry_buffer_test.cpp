@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/display_text.h"
+#include "command/display_text.h"
 #include "unlha/scratch_dir.h"
 #include "unlha/text_checks.h"
 #include "unlha/unlha_library.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "base/case_fold.h"
+#include "command/case_fold.h"
 #include "command/pattern.h"
 #include "fs/folder_listing.h"
 #include "fs/resolve.h"

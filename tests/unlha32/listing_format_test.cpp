@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "base/display_text.h"
+#include "command/display_text.h"
 #include "command/listing.h"
 
 namespace {

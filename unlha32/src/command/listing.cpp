@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "base/display_text.h"
+#include "command/display_text.h"
 
 namespace unlha {
 

@@ -1,6 +1,6 @@
 #include "command/messages.h"
 
-#include "base/display_text.h"
+#include "command/display_text.h"
 
 namespace unlha {
 

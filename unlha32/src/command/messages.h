@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "base/command_result.h"
-#include "base/errno_text.h"
+#include "command/command_result.h"
+#include "command/errno_text.h"
 #include "base/error.h"
-#include "base/message.h"
+#include "command/message.h"
 
 namespace unlha {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "archive/archive_reader.h"
-#include "base/case_fold.h"
-#include "base/command_result.h"
-#include "base/display_text.h"
+#include "command/case_fold.h"
+#include "command/command_result.h"
+#include "command/display_text.h"
 #include "base/error.h"
 #include "command/messages.h"
 #include "fs/folder_listing.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "base/command_result.h"
-#include "base/display_text.h"
+#include "command/command_result.h"
+#include "command/display_text.h"
 #include "command/messages.h"
 #include "command/pattern.h"
 #include "fs/resolve.h"

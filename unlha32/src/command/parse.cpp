@@ -6,8 +6,8 @@
 // ordinary character, so names that hold quotes pass through.
 #include "command/parse.h"
 
-#include "base/command_result.h"
-#include "base/display_text.h"
+#include "command/command_result.h"
+#include "command/display_text.h"
 
 namespace unlha {
 

@@ -4,7 +4,7 @@
 // their own above the code point range, so they only match themselves or "?".
 #include "command/pattern.h"
 
-#include "base/case_fold.h"
+#include "command/case_fold.h"
 #include "base/utf8.h"
 
 namespace unlha {

@@ -26,7 +26,7 @@
 #include <thread>
 
 #include "archive/archive_reader.h"
-#include "base/display_text.h"
+#include "command/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/verbs.h"

@@ -21,7 +21,7 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "base/display_text.h"
+#include "command/display_text.h"
 #include "codec/encoder.h"
 #include "command/messages.h"
 #include "command/operands.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/command_result.h"
+#include "command/command_result.h"
 #include "base/progress.h"
 #include "command/parse.h"
 

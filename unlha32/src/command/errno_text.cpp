@@ -1,4 +1,4 @@
-#include "base/errno_text.h"
+#include "command/errno_text.h"
 
 #include <cerrno>
 

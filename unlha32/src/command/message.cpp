@@ -1,8 +1,8 @@
-#include "base/message.h"
+#include "command/message.h"
 
 #include <vector>
 
-#include "base/display_text.h"
+#include "command/display_text.h"
 #include "base/utf8.h"
 
 namespace unlha {

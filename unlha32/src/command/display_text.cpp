@@ -2,7 +2,7 @@
 // East Asian Width property's wide (W) and full-width (F) ranges; half-width
 // katakana (U+FF61..U+FF9F) stay one column, as in the fonts the listing is
 // made for.
-#include "base/display_text.h"
+#include "command/display_text.h"
 
 #include <cstdio>
 

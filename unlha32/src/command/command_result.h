@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/message.h"
+#include "command/message.h"
 #include "unlha32.h"
 
 namespace unlha {

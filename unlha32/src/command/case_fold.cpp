@@ -2,7 +2,7 @@
 // Unicode either as two parallel blocks (capital block, small block at a fixed
 // distance) or as alternating pairs (capital at an even or odd code point, its
 // small letter right after). Both shapes are a table row each.
-#include "base/case_fold.h"
+#include "command/case_fold.h"
 
 #include "base/utf8.h"
 
