@@ -1,9 +1,6 @@
 #include "core/module1.h"
 
-#include <QRegularExpression>
 #include <QStringList>
-#include <limits>
-#include <optional>
 
 namespace core {
 
@@ -21,20 +18,6 @@ QString detailOf(const QString& report) {
     lines << QStringLiteral("…");
   }
   return lines.join(u'\n');
-}
-
-// A report cut to its buffer ends with the line "（以下 N バイト省略）" and
-// no line break after it (a whole report ends with one): N, or nothing when
-// the report is whole.
-std::optional<qint64> omittedBytes(const QString& report) {
-  static const QRegularExpression note(QStringLiteral("（以下 (\\d+) バイト省略）\\z"));
-  const QRegularExpressionMatch match = note.match(report);
-  if (!match.hasMatch()) return std::nullopt;
-  const qsizetype start = match.capturedStart();
-  if (start > 0 && report[start - 1] != u'\n') return std::nullopt;
-  bool ok = false;
-  const qint64 omitted = match.captured(1).toLongLong(&ok);
-  return ok ? std::optional<qint64>(omitted) : std::nullopt;
 }
 
 }  // namespace
@@ -64,16 +47,7 @@ bool Module1::dounpress(const QString& archive, const QString& directory) {
 
 bool Module1::doview(const QString& archive) {
   const QString command = QStringLiteral("l ") + archive;
-  ArchiverReply reply = archiver_.unlha(command, kListingBufferSize);
-  // A listing too long for the buffer is asked for again with room for all
-  // of it (and some, should the archive have grown in between).
-  for (int attempt = 0; attempt < kListingAttempts; ++attempt) {
-    const std::optional<qint64> omitted = omittedBytes(reply.output);
-    if (!omitted) break;
-    const qint64 size = 2 * qint64{kListingBufferSize} + *omitted;
-    if (size > std::numeric_limits<int32_t>::max()) break;
-    reply = archiver_.unlha(command, static_cast<int>(size));
-  }
+  const ArchiverReply reply = archiver_.unlha(command, kListingBufferSize);
   tell(reply);
   listing_.showListing(reply.output);
   return reply.result == 0;

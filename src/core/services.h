@@ -93,14 +93,16 @@ class ProgramEnd {
 
 struct ArchiverReply {
   int32_t result = 0;  // 0 success
-  QString output;      // the buffer up to its first NUL, or the whole buffer
+  QString output;      // the whole report, or the buffer up to its first NUL (or the whole buffer)
 };
 
 class ArchiverLibrary {
  public:
   virtual ~ArchiverLibrary() = default;
-  // One call of Unlha with `command` (converted to the library's narrow
-  // encoding) and a fresh zeroed buffer of `bufferSize` bytes.
+  // One call of the library with `command` (converted to the library's
+  // narrow encoding). The library hands over its whole report where it can
+  // (UnlhaWithReport); one that only writes into a buffer is given a fresh
+  // zeroed one of `bufferSize` bytes.
   virtual ArchiverReply unlha(const QString& command, int bufferSize) = 0;
 };
 

@@ -74,7 +74,7 @@ struct Shared {
 
 core::ArchiverReply BackgroundArchiver::unlha(const QString& command, int bufferSize) {
   // Loading may end the program with an error box: that belongs here.
-  if (!binding_.load()) return {-1, QString()};
+  if (!binding_.load()) return {UnlhaBinding::kLibraryMissing, QString()};
 
   Shared shared;
   ProgressWindow window(actionOf(command), binding_.reportsProgress());

@@ -91,45 +91,15 @@ TEST_F(Module1Test, TheErrorBoxShowsTheLibrarysReportAsDetail) {
   EXPECT_EQ(boxes.calls[1].detail, (lines.mid(0, 12) << QStringLiteral("…")).join(u'\n'));
 }
 
-TEST_F(Module1Test, ACutListingIsAskedForAgainWithRoomForAllOfIt) {
-  const QString note = QStringLiteral("（以下 25000 バイト省略）");
-  struct Case {
-    const char* what;
-    std::vector<core::ArchiverReply> replies;
-    std::vector<int> sizes;
-    QString shown;
-    size_t boxes;
-  };
-  const Case cases[] = {
-      {"cut, then whole", {{0, "head\n" + note}, {0, "whole"}}, {10000, 45000}, "whole", 0},
-      {"a whole report ends with a line break", {{0, "head\n" + note + "\n"}}, {10000}, "head\n" + note + "\n", 0},
-      {"cut again (the archive grew), then whole",
-       {{0, "a\n" + note}, {0, "b\n（以下 1000 バイト省略）"}, {0, "whole"}},
-       {10000, 45000, 21000},
-       "whole",
-       0},
-      {"the note in a member's name is no cut", {{0, "x" + note + "\ntotals"}}, {10000}, "x" + note + "\ntotals", 0},
-      {"a failure told once, after the whole listing",
-       {{8, "a\n" + note}, {8, "damaged"}},
-       {10000, 45000},
-       "damaged",
-       1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    archiver.calls.clear();
-    boxes.calls.clear();
-    archiver.replies.assign(c.replies.begin(), c.replies.end());
-    module1.doview("/big.lzh");
-    std::vector<int> sizes;
-    for (const auto& call : archiver.calls) {
-      EXPECT_EQ(call.command, QStringLiteral("l /big.lzh"));
-      sizes.push_back(call.bufferSize);
-    }
-    EXPECT_EQ(sizes, c.sizes);
-    EXPECT_EQ(listing.shown.back(), c.shown);
-    EXPECT_EQ(boxes.calls.size(), c.boxes);
-  }
+// The binding hands over the whole report; what a library that cuts to the
+// buffer wrote is shown as it came, closing line and all, from one call.
+TEST_F(Module1Test, AListingIsAskedForOnceAndShownAsItCame) {
+  const QString cut = QStringLiteral("head\n（以下 25000 バイト省略）");
+  archiver.replies.assign({core::ArchiverReply{0, cut}});
+  EXPECT_TRUE(module1.doview("/big.lzh"));
+  ASSERT_EQ(archiver.calls.size(), 1u);
+  EXPECT_EQ(listing.shown.back(), cut);
+  EXPECT_TRUE(boxes.calls.empty());
 }
 
 TEST_F(Module1Test, IsfileIsTrueOnlyForAnExistingNonDirectory) {

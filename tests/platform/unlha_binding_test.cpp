@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pexra/fake_library.h"
+#include "unlha/scratch_dir.h"
 
 namespace {
 
@@ -55,6 +56,27 @@ TEST_F(UnlhaBindingTest, EveryCallGetsAFreshZeroedBuffer) {
   binding.unlha(QStringLiteral("l a"), 100);
   fake.reply(0, "short");  // copies five bytes, adds no NUL
   EXPECT_EQ(binding.unlha(QStringLiteral("l a"), 100).output, QStringLiteral("short"));
+}
+
+// The real library hands over its whole report, whatever the buffer size.
+TEST(UnlhaBindingRealLibrary, AListingLongerThanTheBufferComesWhole) {
+  testsupport::ScratchDir scratch;
+  QString files;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "長い名前の資料 " + std::to_string(i) + ".txt";
+    testsupport::writeFile(scratch / name, "data");
+    files += u' ' + QString::fromStdString((scratch / name).string());
+  }
+  platform::UnlhaBinding binding({QStringLiteral(PEXRA_BIN_DIR "/") + platform::kLibraryFileName},
+                                 [](const QString& message) { FAIL() << message.toStdString(); });
+  const QString archive = QString::fromStdString((scratch / "many.lzh").string());
+  ASSERT_EQ(binding.unlha(QStringLiteral("a ") + archive + files, 120).result, UNLHA_OK);
+  const core::ArchiverReply listing = binding.unlha(QStringLiteral("l ") + archive, 10000);
+  EXPECT_EQ(listing.result, UNLHA_OK);
+  EXPECT_GT(listing.output.toUtf8().size(), 10000);
+  EXPECT_FALSE(listing.output.contains(QStringLiteral("省略")));
+  EXPECT_TRUE(listing.output.contains(QStringLiteral("長い名前の資料 199.txt")));
+  EXPECT_TRUE(listing.output.endsWith(u'\n'));
 }
 
 TEST(UnlhaBindingLoad, AMissingLibraryOrEntryPointIsToldOnceWithTheLibrarysName) {

@@ -12,12 +12,10 @@
 //   unlha --help | -h     the usage on standard output, status 0
 //   unlha --version       the version on standard output, status 0
 //   unlha                 the usage on standard error, status 1
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "unlha32.h"
 
@@ -56,18 +54,6 @@ const char kUsage[] =
 
 const char kVersion[] = "unlha (pexra) " PEXRA_VERSION "\n";
 
-// Listings grow with the archive; a report this large is enough for any
-// other verb. A listing that still comes back cut is asked for again with a
-// buffer large enough (listing and testing change nothing, so they may run
-// twice).
-constexpr size_t kFirstBuffer = 4u << 20;
-constexpr size_t kLargestBuffer = 0x7FFFFFFF;
-
-bool readOnlyVerb(const char* verb) {
-  return std::strcmp(verb, "l") == 0 || std::strcmp(verb, "L") == 0 || std::strcmp(verb, "t") == 0 ||
-         std::strcmp(verb, "T") == 0;
-}
-
 void appendQuoted(std::string& command, const char* name) {
   command += '"';
   for (const char* c = name; *c != '\0'; ++c) {
@@ -75,22 +61,6 @@ void appendQuoted(std::string& command, const char* name) {
     command += *c;
   }
   command += '"';
-}
-
-// The bytes a cut report left out: a cut report ends, without a line break,
-// with the line "（以下 N バイト省略）" (unlha32.h). 0 for a whole report.
-uint64_t omittedBytes(const std::string& report) {
-  static const std::string kOpen = "（以下 ";
-  static const std::string kClose = " バイト省略）";
-  if (report.size() < kOpen.size() + kClose.size() + 1 ||
-      report.compare(report.size() - kClose.size(), kClose.size(), kClose) != 0)
-    return 0;
-  const size_t lineStart = report.rfind('\n') == std::string::npos ? 0 : report.rfind('\n') + 1;
-  if (report.compare(lineStart, kOpen.size(), kOpen) != 0) return 0;
-  const std::string digits =
-      report.substr(lineStart + kOpen.size(), report.size() - kClose.size() - lineStart - kOpen.size());
-  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoull(digits);
 }
 
 }  // namespace
@@ -128,22 +98,19 @@ int main(int argc, char** argv) {
     appendQuoted(command, argv[i]);
   }
 
-  std::vector<char> buffer;
-  std::string report;
-  int32_t result = 0;
-  for (size_t size = kFirstBuffer;;) {
-    buffer.assign(size, '\0');
-    result = Unlha(0, command.c_str(), buffer.data(), static_cast<int32_t>(size));
-    report.assign(buffer.data());
-    const uint64_t omitted = omittedBytes(report);
-    if (!readOnlyVerb(argv[1]) || omitted == 0 || size == kLargestBuffer) break;
-    // Room for the whole report, and some to spare should it have grown.
-    const uint64_t wanted = report.size() + omitted + 1 + (64u << 10);
-    size = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(wanted, size * 2), kLargestBuffer));
+  // The whole report, however long: a listing grows with the archive.
+  char* report = nullptr;
+  uint64_t size = 0;
+  const int32_t result = UnlhaWithReport(0, command.c_str(), nullptr, nullptr, &report, &size);
+  if (report != nullptr) {
+    std::FILE* stream = result == UNLHA_OK ? stdout : stderr;
+    std::fwrite(report, 1, size, stream);
+    if (size > 0 && report[size - 1] != '\n') std::fputc('\n', stream);
+    std::fflush(stream);
+    UnlhaFreeReport(report);
+  } else {
+    // The command ran; only the copy of its report found no memory.
+    std::fputs("メモリが足りません\n", stderr);
   }
-  std::FILE* stream = result == 0 ? stdout : stderr;
-  std::fwrite(report.data(), 1, report.size(), stream);
-  if (!report.empty() && report.back() != '\n') std::fputc('\n', stream);
-  std::fflush(stream);
-  return result == 0 ? 0 : (result > 0 && result < 256 ? result : 255);
+  return result == UNLHA_OK ? 0 : (result > 0 && result < 256 ? result : 255);
 }
