@@ -23,34 +23,35 @@ QString detailOf(const QString& report) {
 }  // namespace
 
 void Module1::tell(const ArchiverReply& reply) {
-  if (reply.result != 0) {
+  if (reply.result != UNLHA_OK) {
     boxes_.messageBox(QStringLiteral("正しく処理されませんでした。"), Buttons::Ok, Icon::Error,
                       QStringLiteral("エラー"), detailOf(reply.output));
   }
 }
 
-ArchiverReply Module1::call(const QString& command, int bufferSize) {
-  ArchiverReply reply = archiver_.unlha(command, bufferSize);
+ArchiverReply Module1::call(const QString& command, int bufferSize, ArchiverAction action) {
+  ArchiverReply reply = archiver_.unlha(command, bufferSize, action);
   tell(reply);
   return reply;
 }
 
 bool Module1::dopress(const QString& files, const QString& archive, int16_t recursive) {
   const QString verb = recursive == 1 ? QStringLiteral("u -r2x1 ") : QStringLiteral("u ");
-  return call(verb + archive + u' ' + files, kCommandBufferSize).result == 0;
+  return call(verb + archive + u' ' + files, kCommandBufferSize, ArchiverAction::Pack).result == UNLHA_OK;
 }
 
 bool Module1::dounpress(const QString& archive, const QString& directory) {
-  return call(QStringLiteral("e -x1 ") + archive + u' ' + directory + QStringLiteral(" *.*"), kCommandBufferSize)
-             .result == 0;
+  return call(QStringLiteral("e -x1 ") + archive + u' ' + directory + QStringLiteral(" *.*"), kCommandBufferSize,
+              ArchiverAction::Unpack)
+             .result == UNLHA_OK;
 }
 
 bool Module1::doview(const QString& archive) {
   const QString command = QStringLiteral("l ") + archive;
-  const ArchiverReply reply = archiver_.unlha(command, kListingBufferSize);
+  const ArchiverReply reply = archiver_.unlha(command, kListingBufferSize, ArchiverAction::List);
   tell(reply);
   listing_.showListing(reply.output);
-  return reply.result == 0;
+  return reply.result == UNLHA_OK;
 }
 
 bool Module1::isfile(const QString& path) const {

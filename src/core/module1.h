@@ -37,7 +37,7 @@ class Module1 {
   int16_t viewonly = 0;
 
  private:
-  ArchiverReply call(const QString& command, int bufferSize);
+  ArchiverReply call(const QString& command, int bufferSize, ArchiverAction action);
   // The error box, with the library's report, when the call failed.
   void tell(const ArchiverReply& reply);
 

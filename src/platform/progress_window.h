@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "core/services.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -38,7 +40,7 @@ class ProgressWindow : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 };
 
-// The text for what a command does, from its verb.
-QString actionOf(const QString& command);
+// The text for what a call does.
+QString actionText(core::ArchiverAction action);
 
 }  // namespace platform

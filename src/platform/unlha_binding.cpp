@@ -44,7 +44,7 @@ UnlhaBinding::EntryPoint UnlhaBinding::entry() {
   return nullptr;
 }
 
-core::ArchiverReply UnlhaBinding::unlha(const QString& command, int bufferSize) {
+core::ArchiverReply UnlhaBinding::unlha(const QString& command, int bufferSize, core::ArchiverAction /*action*/) {
   return call(command, bufferSize, Progress());
 }
 

@@ -51,7 +51,7 @@ class UnlhaBinding : public core::ArchiverLibrary {
   // The program directory's library first, then the system's.
   static QStringList defaultCandidates(const QString& programDirectory);
 
-  core::ArchiverReply unlha(const QString& command, int bufferSize) override;
+  core::ArchiverReply unlha(const QString& command, int bufferSize, core::ArchiverAction action) override;
 
   // Loads the library now (on the thread that may show the load failure).
   // True when it is usable; after that, call() may run on any thread.

@@ -23,28 +23,33 @@ class Module1Test : public ::testing::Test {
 };
 
 TEST_F(Module1Test, BuildsTheCommandTextsByteForByte) {
+  using core::ArchiverAction;
   struct Case {
     std::function<bool(core::Module1&)> call;
     QString command;
     int bufferSize;
+    ArchiverAction action;
   };
   const Case cases[] = {
-      {[](auto& m) { return m.dopress("/doc/a.txt", "/doc/a", 0); }, "u /doc/a /doc/a.txt", 120},
-      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", 1); }, "u -r2x1 /doc/a /doc/*.*", 120},
-      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", 2); }, "u /doc/a /doc/*.*", 120},
-      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", -1); }, "u /doc/a /doc/*.*", 120},
-      {[](auto& m) { return m.dopress("", "/doc/a", 0); }, "u /doc/a ", 120},
-      {[](auto& m) { return m.dopress("\"my docs/a b.txt\"", "my docs/a", 0); }, "u my docs/a \"my docs/a b.txt\"",
-       120},
-      {[](auto& m) { return m.dounpress("/doc/a.lzh", "/out/"); }, "e -x1 /doc/a.lzh /out/ *.*", 120},
-      {[](auto& m) { return m.dounpress("/doc/a.lzh", ""); }, "e -x1 /doc/a.lzh  *.*", 120},
-      {[](auto& m) { return m.doview("/doc/a.lzh"); }, "l /doc/a.lzh", 10000},
-      {[](auto& m) { return m.doview("C:\\Doc\\A.LZH"); }, "l C:\\Doc\\A.LZH", 10000},
+      {[](auto& m) { return m.dopress("/doc/a.txt", "/doc/a", 0); }, "u /doc/a /doc/a.txt", 120, ArchiverAction::Pack},
+      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", 1); }, "u -r2x1 /doc/a /doc/*.*", 120,
+       ArchiverAction::Pack},
+      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", 2); }, "u /doc/a /doc/*.*", 120, ArchiverAction::Pack},
+      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", -1); }, "u /doc/a /doc/*.*", 120, ArchiverAction::Pack},
+      {[](auto& m) { return m.dopress("", "/doc/a", 0); }, "u /doc/a ", 120, ArchiverAction::Pack},
+      {[](auto& m) { return m.dopress("\"my docs/a b.txt\"", "my docs/a", 0); }, "u my docs/a \"my docs/a b.txt\"", 120,
+       ArchiverAction::Pack},
+      {[](auto& m) { return m.dounpress("/doc/a.lzh", "/out/"); }, "e -x1 /doc/a.lzh /out/ *.*", 120,
+       ArchiverAction::Unpack},
+      {[](auto& m) { return m.dounpress("/doc/a.lzh", ""); }, "e -x1 /doc/a.lzh  *.*", 120, ArchiverAction::Unpack},
+      {[](auto& m) { return m.doview("/doc/a.lzh"); }, "l /doc/a.lzh", 10000, ArchiverAction::List},
+      {[](auto& m) { return m.doview("C:\\Doc\\A.LZH"); }, "l C:\\Doc\\A.LZH", 10000, ArchiverAction::List},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(c.call(module1));
     EXPECT_EQ(lastCommand(), c.command);
     EXPECT_EQ(archiver.calls.back().bufferSize, c.bufferSize);
+    EXPECT_EQ(archiver.calls.back().action, c.action) << c.command.toStdString();
   }
   EXPECT_TRUE(boxes.calls.empty());
 }
