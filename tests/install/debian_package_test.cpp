@@ -2,6 +2,7 @@
 // dependencies that dpkg-shlibdeps found.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,8 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 
 TEST(DebianPackage, HoldsTheInstallTreeBelowUsrWithFoundDependencies) {
+  if (std::getenv("PEXRA_SKIP_PACKAGE") != nullptr && *std::getenv("PEXRA_SKIP_PACKAGE") != '\0')
+    GTEST_SKIP() << "PEXRA_SKIP_PACKAGE is set (scripts/test --no-package): no Debian package is built";
   if (!haveTool("dpkg-deb") || !haveTool("dpkg-shlibdeps"))
     GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps is missing: no Debian package to build";
   ScratchDir scratch;
