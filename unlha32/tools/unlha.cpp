@@ -17,7 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <memory>
+#include <string_view>
 
 #include "unlha32.h"
 
@@ -79,16 +80,14 @@ void appendQuoted(std::string& command, const char* name) {
 
 // The bytes a cut report left out: a cut report ends, without a line break,
 // with the line "（以下 N バイト省略）" (unlha32.h). 0 for a whole report.
-uint64_t omittedBytes(const std::string& report) {
-  static const std::string kOpen = "（以下 ";
-  static const std::string kClose = " バイト省略）";
-  if (report.size() < kOpen.size() + kClose.size() + 1 ||
-      report.compare(report.size() - kClose.size(), kClose.size(), kClose) != 0)
-    return 0;
-  const size_t lineStart = report.rfind('\n') == std::string::npos ? 0 : report.rfind('\n') + 1;
+uint64_t omittedBytes(std::string_view report) {
+  static constexpr std::string_view kOpen = "（以下 ";
+  static constexpr std::string_view kClose = " バイト省略）";
+  if (report.size() < kOpen.size() + kClose.size() + 1 || !report.ends_with(kClose)) return 0;
+  const size_t lineStart = report.rfind('\n') == std::string_view::npos ? 0 : report.rfind('\n') + 1;
   if (report.compare(lineStart, kOpen.size(), kOpen) != 0) return 0;
-  const std::string digits =
-      report.substr(lineStart + kOpen.size(), report.size() - kClose.size() - lineStart - kOpen.size());
+  const std::string digits(
+      report.substr(lineStart + kOpen.size(), report.size() - kClose.size() - lineStart - kOpen.size()));
   if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
   return std::stoull(digits);
 }
@@ -128,13 +127,17 @@ int main(int argc, char** argv) {
     appendQuoted(command, argv[i]);
   }
 
-  std::vector<char> buffer;
-  std::string report;
+  // The report is written from the buffer itself: a listing of a million
+  // members is large, and a second copy of it would double the peak.
+  std::unique_ptr<char[]> buffer;
+  std::string_view report;
   int32_t result = 0;
   for (size_t size = kFirstBuffer;;) {
-    buffer.assign(size, '\0');
-    result = Unlha(0, command.c_str(), buffer.data(), static_cast<int32_t>(size));
-    report.assign(buffer.data());
+    buffer.reset();
+    buffer.reset(new char[size]);
+    buffer[0] = '\0';
+    result = Unlha(0, command.c_str(), buffer.get(), static_cast<int32_t>(size));
+    report = std::string_view(buffer.get(), std::strlen(buffer.get()));
     const uint64_t omitted = omittedBytes(report);
     if (!readOnlyVerb(argv[1]) || omitted == 0 || size == kLargestBuffer) break;
     // Room for the whole report, and some to spare should it have grown.

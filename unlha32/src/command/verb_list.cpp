@@ -1,4 +1,6 @@
 // l: the archive's table of contents (see listing.h for its layout).
+#include <utility>
+
 #include "command/listing.h"
 #include "command/messages.h"
 #include "command/operands.h"
@@ -21,7 +23,7 @@ Outcome runList(const ParsedCommand& command, lha::Progress& progress) {
                       });
   text += listing.totals();
   text.pop_back();  // render() ends every line itself
-  return {report.result(), report.render(text)};
+  return {report.result(), report.render(std::move(text))};
 }
 
 }  // namespace unlha

@@ -10,8 +10,9 @@ Outcome runTest(const ParsedCommand& command, lha::Progress& progress) {
   const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
   Report report;
   uint64_t tested = 0, bytes = 0;
-  for (const lha::Member& member : readHeaders(archive.path))
+  visitHeaders(archive.path, [&](const lha::Member& member) {
     if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
+  });
   forEachChosenMember(archive.path, filter, joinWords(command, archive.end, command.words.size()), report,
                       [&](lha::ArchiveReader& reader, const lha::Member& member) {
                         progress.check();
