@@ -1,5 +1,8 @@
 // l: the archive's table of contents (see listing.h for its layout).
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "command/listing.h"
 #include "command/messages.h"
@@ -8,20 +11,58 @@
 
 namespace unlha {
 
+namespace {
+
+// The listing grows piece by piece and is joined once, into storage of its
+// exact size: a listing of a million members is tens of megabytes, and one
+// string that doubles as it grows would hold up to three times that at once.
+class PiecewiseText {
+ public:
+  void append(const std::string& text) {
+    if (pieces_.empty() || pieces_.back().size() + text.size() > kPiece) {
+      pieces_.emplace_back();
+      pieces_.back().reserve(std::max(kPiece, text.size()));
+    }
+    pieces_.back() += text;
+    size_ += text.size();
+  }
+
+  // The whole text, with room for `spare` bytes more.
+  std::string join(size_t spare) {
+    std::string whole;
+    whole.reserve(size_ + spare);
+    for (std::string& piece : pieces_) {
+      whole += piece;
+      std::string().swap(piece);
+    }
+    return whole;
+  }
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 20;
+  std::vector<std::string> pieces_;
+  size_t size_ = 0;
+};
+
+}  // namespace
+
 Outcome runList(const ParsedCommand& command, lha::Progress& progress) {
   const ArchiveOperand archive = readArchiveOperand(command);
   std::optional<std::vector<lha::Member>> headers;
   const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers));
   Listing listing;
-  std::string text = listing.header();
+  PiecewiseText lines;
+  lines.append(listing.header());
   Report report;
   forEachChosenHeader(archive.path, headers, filter, joinWords(command, archive.end, command.words.size()), report,
                       [&](const lha::Member& member) {
                         progress.check();
-                        text += listing.member(member);
+                        lines.append(listing.member(member));
                         return true;
                       });
-  text += listing.totals();
+  lines.append(listing.totals());
+  // The report adds a failure's lines to the text: they are short.
+  std::string text = lines.join(size_t{64} << 10);
   text.pop_back();  // render() ends every line itself
   return {report.result(), report.render(std::move(text))};
 }
