@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "archive/archive_reader.h"
+#include "base/error.h"
 #include "command/case_fold.h"
 #include "command/command_result.h"
 #include "command/display_text.h"
-#include "base/error.h"
 #include "command/messages.h"
 #include "fs/folder_listing.h"
 #include "fs/resolve.h"
