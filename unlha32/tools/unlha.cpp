@@ -12,11 +12,14 @@
 //   unlha --help | -h     the usage on standard output, status 0
 //   unlha --version       the version on standard output, status 0
 //   unlha                 the usage on standard error, status 1
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -57,6 +60,11 @@ const char kUsage[] =
 
 const char kVersion[] = "unlha (pexra) " PEXRA_VERSION "\n";
 
+bool readOnlyVerb(const char* verb) {
+  return std::strcmp(verb, "l") == 0 || std::strcmp(verb, "L") == 0 || std::strcmp(verb, "t") == 0 ||
+         std::strcmp(verb, "T") == 0;
+}
+
 // Listings grow with the archive; a report this large is enough for any
 // other verb. A listing that still comes back cut is asked for again with a
 // buffer large enough (listing and testing change nothing, so they may run
@@ -64,9 +72,20 @@ const char kVersion[] = "unlha (pexra) " PEXRA_VERSION "\n";
 constexpr size_t kFirstBuffer = 4u << 20;
 constexpr size_t kLargestBuffer = 0x7FFFFFFF;
 
-bool readOnlyVerb(const char* verb) {
-  return std::strcmp(verb, "l") == 0 || std::strcmp(verb, "L") == 0 || std::strcmp(verb, "t") == 0 ||
-         std::strcmp(verb, "T") == 0;
+// A listing's line takes a few times the bytes of its member's header, so a
+// buffer of several times the archive's size holds nearly every listing on
+// the first run. It costs only address space: the pages that the report does
+// not reach are never touched.
+constexpr uint64_t kListingPerArchiveByte = 8;
+
+size_t firstBuffer(const char* verb, int argc, char** argv) {
+  if (std::strcmp(verb, "l") != 0 && std::strcmp(verb, "L") != 0) return kFirstBuffer;
+  uint64_t largest = 0;
+  for (int i = 2; i < argc; ++i) {
+    struct stat st;
+    if (stat(argv[i], &st) == 0 && S_ISREG(st.st_mode)) largest = std::max<uint64_t>(largest, st.st_size);
+  }
+  return static_cast<size_t>(std::clamp<uint64_t>(largest * kListingPerArchiveByte, kFirstBuffer, kLargestBuffer));
 }
 
 void appendQuoted(std::string& command, const char* name) {
@@ -132,9 +151,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<char[]> buffer;
   std::string_view report;
   int32_t result = 0;
-  for (size_t size = kFirstBuffer;;) {
+  for (size_t size = firstBuffer(argv[1], argc, argv);;) {
     buffer.reset();
-    buffer.reset(new char[size]);
+    buffer.reset(new (std::nothrow) char[size]);
+    if (!buffer) {
+      size = kFirstBuffer;
+      buffer.reset(new char[size]);
+    }
     buffer[0] = '\0';
     result = Unlha(0, command.c_str(), buffer.get(), static_cast<int32_t>(size));
     report = std::string_view(buffer.get(), std::strlen(buffer.get()));
