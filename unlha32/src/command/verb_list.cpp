@@ -1,4 +1,5 @@
-// l: the archive's table of contents (see listing.h for its layout).
+// l: the archive's table of contents (see listing.h for its layout), or with
+// -f1 the same members as fields for programs (listing_fields.h).
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -6,6 +7,7 @@
 
 #include "command/chosen_members.h"
 #include "command/listing.h"
+#include "command/listing_fields.h"
 #include "command/messages.h"
 #include "command/verbs.h"
 
@@ -48,17 +50,19 @@ class PiecewiseText {
 
 Outcome runList(const ResolvedCommand& command, lha::Progress& progress) {
   const MemberFilter filter(command.names);
-  Listing listing;
+  Listing table;
+  ListingFields fields;
+  const bool forPrograms = command.switches.fields;
   PiecewiseText lines;
-  lines.append(listing.header());
+  lines.append(forPrograms ? fields.header() : table.header());
   Report report;
   forEachChosenHeader(command.archive, command.headers, filter, command.namesText, report,
                       [&](const lha::Member& member) {
                         progress.check();
-                        lines.append(listing.member(member));
+                        lines.append(forPrograms ? fields.member(member) : table.member(member));
                         return true;
                       });
-  lines.append(listing.totals());
+  lines.append(forPrograms ? fields.totals() : table.totals());
   // The report adds a failure's lines to the text: they are short.
   std::string text = lines.join(size_t{64} << 10);
   text.pop_back();  // render() ends every line itself
