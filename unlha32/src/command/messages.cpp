@@ -116,10 +116,11 @@ void Report::fail(Result code, Message message) {
 
 void Report::note(const Message& message) { lines_.push_back(message.text()); }
 
-std::string Report::render(const std::string& summary) const {
-  std::string out;
-  if (failed()) out += first_.text(kFirstLineBytes) + "\n";
-  if (!summary.empty()) out += summary + "\n";
+std::string Report::render(std::string summary) const {
+  // Built in the summary's own storage: a listing's summary is the listing.
+  std::string out = std::move(summary);
+  if (!out.empty()) out += '\n';
+  if (failed()) out.insert(0, first_.text(kFirstLineBytes) + "\n");
   for (const std::string& line : lines_) out += line + "\n";
   return out;
 }

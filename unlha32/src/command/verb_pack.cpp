@@ -58,7 +58,9 @@ class PackJob {
     options_.method = switches_.method;
     options_.headerLevel = switches_.headerLevel;
     options_.best = switches_.best;
-    options_.threads = switches_.threads;
+    // Asked once per command, not per member: the count comes from a file
+    // of the system.
+    options_.threads = switches_.threads != 0 ? switches_.threads : lha::machineThreads();
     options_.progress = &progress_;
   }
 
@@ -144,8 +146,7 @@ class PackJob {
       ++files;
       bytes += static_cast<uint64_t>(inputs[i].status.st_size);
     }
-    const unsigned budget = switches_.threads != 0 ? switches_.threads : lha::machineThreads();
-    const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(budget, files));
+    const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(options_.threads, files));
     if (threads < 2 || bytes < kParallelBytes) return;
     try {
       scratch_.resize(threads);
