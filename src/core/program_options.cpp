@@ -71,7 +71,8 @@ QString programUsage() {
       "        pexra オプション ファイル...  尋ねずに行う\n"
       "オプション:\n");
   for (const OptionLine& job : kJobs) {
-    const QString left = QStringLiteral("  --%1 %2").arg(QString::fromLatin1(job.name), QString::fromUtf8(job.operands));
+    const QString left =
+        QStringLiteral("  --%1 %2").arg(QString::fromLatin1(job.name), QString::fromUtf8(job.operands));
     text += left.leftJustified(28) + QString::fromUtf8(job.help) + u'\n';
   }
   text += QStringLiteral(

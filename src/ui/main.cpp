@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "core/program_options.h"
-
 #include "platform/background_archiver.h"
 #include "platform/help_file.h"
 #include "platform/process.h"
