@@ -56,10 +56,23 @@ ArchiveOperand readArchiveOperand(const ParsedCommand& command) {
   return operand;
 }
 
-MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
+namespace {
+
+std::string_view withoutFinalSlash(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace
+
+MemberFilter::MemberFilter(const std::vector<std::string>& patterns, bool exact) {
   all_ = patterns.empty();
   empty_ = patterns.empty();
   for (const std::string& text : patterns) {
+    if (exact) {
+      exact_.emplace(withoutFinalSlash(text));
+      continue;
+    }
     if (!hasWildcard(text)) {
       (text.find('/') != std::string::npos ? paths_ : names_).insert(foldCase(text));
       continue;
@@ -71,6 +84,7 @@ MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
 
 bool MemberFilter::matches(const lha::Member& member) const {
   if (all_) return true;
+  if (!exact_.empty()) return exact_.count(std::string(withoutFinalSlash(member.path))) > 0;
   if (!paths_.empty() || !names_.empty()) {
     const std::string folded = foldCase(member.path);
     if (paths_.count(folded) > 0 || names_.count(componentOf(folded)) > 0) return true;
@@ -201,7 +215,9 @@ std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t fir
   const size_t end = command.words.size();
   size_t unquoted = 0;
   for (size_t i = first; i < end; ++i) unquoted += command.words[i].quoted ? 0 : 1;
-  if (unquoted < 2) return splitNames(command, first, end, {[](const std::string&) { return false; }, {}});
+  // Names taken exactly (-p1) are one word each, as a caller that quotes them writes them.
+  if (unquoted < 2 || command.switches.exactNames)
+    return splitNames(command, first, end, {[](const std::string&) { return false; }, {}});
   bool whole = false;
   std::vector<lha::Member> members = readHeaders(archive, &whole);
   const MemberNames names(members);

@@ -16,7 +16,7 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
   if (archive.end >= command.words.size())
     throw CommandError(kBadCommand, {"コマンドが正しくありません: 削除するメンバーの名前がありません", "", ""});
   std::optional<std::vector<lha::Member>> headers;
-  const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers));
+  const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers), command.switches.exactNames);
 
   std::vector<lha::Member> members;
   if (headers) {

@@ -174,7 +174,7 @@ Outcome runExtract(const ParsedCommand& command, lha::Progress& progress) {
 
   // First pass: folders, and the lists of files and links.
   std::optional<std::vector<lha::Member>> headers;
-  const MemberFilter filter(memberPatterns(command, patternsFrom, archive.path, &headers));
+  const MemberFilter filter(memberPatterns(command, patternsFrom, archive.path, &headers), command.switches.exactNames);
   ExtractTree tree(target, self);
   Report report;
   std::vector<FileJob> jobs;

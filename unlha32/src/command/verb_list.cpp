@@ -9,7 +9,7 @@ namespace unlha {
 Outcome runList(const ParsedCommand& command, lha::Progress& progress) {
   const ArchiveOperand archive = readArchiveOperand(command);
   std::optional<std::vector<lha::Member>> headers;
-  const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers));
+  const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers), command.switches.exactNames);
   Listing listing;
   std::string text = listing.header();
   Report report;

@@ -7,7 +7,7 @@ namespace unlha {
 
 Outcome runTest(const ParsedCommand& command, lha::Progress& progress) {
   const ArchiveOperand archive = readArchiveOperand(command);
-  const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
+  const MemberFilter filter(memberPatterns(command, archive.end, archive.path), command.switches.exactNames);
   Report report;
   uint64_t tested = 0, bytes = 0;
   for (const lha::Member& member : readHeaders(archive.path))
