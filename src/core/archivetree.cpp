@@ -64,9 +64,9 @@ QStringList ArchiveTree::memberPaths(const std::vector<int>& nodes) const {
   QStringList paths;
   QHash<QString, bool> named;
   for (size_t i = 0; i < entries_.size(); ++i) {
-    if (!chosen[i] || named.contains(entries_[i].path)) continue;
-    named.insert(entries_[i].path, true);
-    paths << entries_[i].path;
+    if (!chosen[i] || named.contains(entries_[i].storedName)) continue;
+    named.insert(entries_[i].storedName, true);
+    paths << entries_[i].storedName;
   }
   return paths;
 }

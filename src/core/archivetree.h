@@ -18,6 +18,7 @@ namespace core {
 // One member as the listing describes it.
 struct ArchiveEntry {
   QString path;        // as stored, "/" between folders, no final "/"
+  QString storedName;  // the path as the listing writes it (escaped): how a command names it exactly
   bool folder = false;
   QString linkTarget;  // not empty for a symbolic link
   uint64_t originalSize = 0;
@@ -53,8 +54,9 @@ class ArchiveTree {
   int nodeCount() const { return static_cast<int>(nodes_.size()); }
   const ArchiveEntry* entryOf(int index) const;
 
-  // The stored paths of the members at and below the given nodes, each once,
-  // in archive order: what a command on that selection names.
+  // The stored names (ArchiveEntry::storedName) of the members at and below
+  // the given nodes, each once, in archive order: what a command on that
+  // selection names.
   QStringList memberPaths(const std::vector<int>& nodes) const;
 
   // The nodes of `nodes` that lie below no other of them, in their order.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QMimeData>
 #include <QUrl>
@@ -20,6 +21,22 @@ double ratioOf(const core::ArchiveEntry& entry) {
 bool numericColumn(int column) {
   return column == ArchiveTreeModel::Original || column == ArchiveTreeModel::Packed ||
          column == ArchiveTreeModel::Ratio || column == ArchiveTreeModel::Level;
+}
+
+// The origin system by the OS ID of the header, as the listing gives it.
+QString osName(const QString& id) {
+  static const QHash<QString, QString> kNames = {
+      {QStringLiteral("U"), QStringLiteral("Unix")},     {QStringLiteral("M"), QStringLiteral("MS-DOS")},
+      {QStringLiteral("w"), QStringLiteral("Windows")},  {QStringLiteral("W"), QStringLiteral("Windows NT")},
+      {QStringLiteral("2"), QStringLiteral("OS/2")},     {QStringLiteral("9"), QStringLiteral("OS-9")},
+      {QStringLiteral("K"), QStringLiteral("OS-9/68K")}, {QStringLiteral("A"), QStringLiteral("Amiga")},
+      {QStringLiteral("a"), QStringLiteral("Atari")},    {QStringLiteral("m"), QStringLiteral("Macintosh")},
+      {QStringLiteral("H"), QStringLiteral("Human68K")}, {QStringLiteral("J"), QStringLiteral("Java")},
+      {QStringLiteral("3"), QStringLiteral("OS/386")},   {QStringLiteral("C"), QStringLiteral("CP/M")},
+      {QStringLiteral("F"), QStringLiteral("FLEX")},     {QStringLiteral("R"), QStringLiteral("Runser")},
+      {QStringLiteral("T"), QStringLiteral("TownsOS")},  {QStringLiteral("X"), QStringLiteral("XOSK")},
+  };
+  return kNames.value(id, id);
 }
 
 }  // namespace
@@ -95,7 +112,7 @@ QVariant ArchiveTreeModel::display(int node, int column) const {
     }
     case Time: return entry->time.isValid() ? entry->time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
     case Method: return entry->method;
-    case Os: return entry->os;
+    case Os: return osName(entry->os);
     case Level: return entry->headerLevel;
     case Crc: return entry->crc;
     case Comment: return QString(entry->comment).replace(u'\n', u' ');

@@ -14,6 +14,7 @@ using core::ArchiveTree;
 ArchiveEntry file(const QString& path, uint64_t size = 1) {
   ArchiveEntry entry;
   entry.path = path;
+  entry.storedName = path;
   entry.originalSize = size;
   entry.packedSize = size;
   return entry;
