@@ -1,14 +1,12 @@
 #include "command/operands.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "archive/archive_reader.h"
+#include "base/error.h"
 #include "command/case_fold.h"
 #include "command/command_result.h"
 #include "command/display_text.h"
-#include "base/error.h"
 #include "command/messages.h"
 #include "fs/folder_listing.h"
 #include "fs/resolve.h"
@@ -16,11 +14,6 @@
 namespace unlha {
 
 namespace {
-
-bool isFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
 std::string componentOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -47,9 +40,7 @@ ArchiveOperand readArchiveOperand(const ParsedCommand& command) {
   const std::string name = joinWords(command, 0, operand.end);
   const std::optional<std::string> path = findArchive(name);
   if (!path) {
-    struct stat st;
-    if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      throw CommandError(kReadError, {"書庫ではなくフォルダです", name, ""});
+    if (isFolder(name)) throw CommandError(kReadError, {"書庫ではなくフォルダです", name, ""});
     throw CommandError(kArchiveNotFound, {"書庫が見つかりません", name, ""});
   }
   operand.path = *path;

@@ -1,13 +1,12 @@
 // d: removes the chosen members. The archive is rewritten with the others'
 // packed data copied as it stands, and replaced only when that succeeded.
-#include <sys/stat.h>
-
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/verbs.h"
 #include "fs/atomic_file.h"
+#include "fs/resolve.h"
 
 namespace unlha {
 
@@ -41,13 +40,13 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
     throw CommandError(kNoMatch,
                        {"該当するメンバーがありません", joinWords(command, archive.end, command.words.size()), ""});
 
-  struct stat status {};
-  stat(archive.path.c_str(), &status);
-  AtomicFile output(archive.path, status.st_mode & 07777);
+  // A link in the archive's place stays: the file it leads to is rewritten.
+  const std::optional<struct stat> status = statusOf(archive.path);
+  AtomicFile output(fileBehindLink(archive.path), status ? status->st_mode & 07777 : defaultFileMode());
   try {
     lha::WriterOptions options;
     options.progress = &progress;
-    lha::ArchiveWriter writer(output.writePath(), options);
+    lha::ArchiveWriter writer(output.openForWriting(), options);
     lha::ArchiveReader reader(archive.path);
     lha::Member member;
     while (reader.next(member)) {

@@ -15,8 +15,6 @@
 // and a file of one name), the later member wins, as in tar, and each member
 // lost that way is named with UNLHA_E_OVERWRITTEN. Such an archive is decoded
 // on one thread, in archive order.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -41,18 +39,6 @@ namespace {
 // Below this much data a second thread costs more than it saves.
 constexpr uint64_t kParallelBytes = 1 << 20;
 constexpr unsigned kMaxThreads = 2;
-
-// Creates the target folder and those above it that are missing.
-void makeFolders(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    if (!S_ISDIR(st.st_mode)) throw lha::Error(lha::ErrorKind::Write, ENOTDIR, path);
-    return;
-  }
-  const std::string parent = parentOf(path);
-  if (parent != path) makeFolders(parent);
-  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw lha::Error(lha::ErrorKind::Write, errno, path);
-}
 
 RestoredAttributes attributesOf(const lha::Member& member) {
   RestoredAttributes attributes;
@@ -152,9 +138,7 @@ void decodeFiles(const std::string& archive, const FileIdentity& self, const std
 Outcome runExtract(const ParsedCommand& command, lha::Progress& progress) {
   const bool paths = command.verb == Verb::ExtractWithPaths || command.switches.paths;
   const ArchiveOperand archive = readArchiveOperand(command);
-  FileIdentity self;
-  struct stat archiveStatus;
-  if (stat(archive.path.c_str(), &archiveStatus) == 0) self = FileIdentity::of(archiveStatus);
+  const FileIdentity self = FileIdentity::ofPath(archive.path);
 
   // The target folder: the words up to the first that ends with "/". A quoted
   // word is a name by itself: the target only when it comes first.
