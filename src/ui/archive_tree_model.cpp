@@ -177,9 +177,13 @@ void ArchiveTreeModel::sort(int column, Qt::SortOrder order) {
         default: return 0;
       }
     }
-    if (column == Name) return collator.compare(tree.node(a).name, tree.node(b).name);
-    const QString ta = display(a, column).toString(), tb = display(b, column).toString();
-    return collator.compare(ta, tb);
+    // Names equal but for letter case still have one order: capitals first.
+    const auto texts = [&](const QString& x, const QString& y) {
+      const int c = collator.compare(x, y);
+      return c != 0 ? c : x.compare(y);
+    };
+    if (column == Name) return texts(tree.node(a).name, tree.node(b).name);
+    return texts(display(a, column).toString(), display(b, column).toString());
   };
   tree_->sortChildren([&](int a, int b) {
     const int c = compare(a, b);

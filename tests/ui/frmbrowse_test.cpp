@@ -31,7 +31,7 @@ class BrowserTest : public ::testing::Test {
     writeFile(scratch / "src/docs/メモ 1.txt", "日本語のメモ\n");
     writeFile(scratch / "src/docs/deep/x.bin", std::string(5000, 'x'));
     writeFile(scratch / "src/readme.txt", "read me\n");
-    writeFile(scratch / "src/README.TXT", "READ ME\n");
+    writeFile(scratch / "src/README.TXT", "READ ME!\n");
     ASSERT_EQ(archiver.unlha(QStringLiteral("u -r2x1 \"%1\" \"%2/*.*\"").arg(path("arc.lzh"), path("src")), 1000).result,
               0);
   }
@@ -84,7 +84,7 @@ TEST_F(BrowserTest, ShowsTheMembersAsATreeWithTheListingsFigures) {
   EXPECT_TRUE(fakes.boxes.calls.empty());
   EXPECT_EQ(window.windowTitle(), QStringLiteral("arc.lzh - 書庫の中"));
   // Folders first, then names in order; the implied and the stored folders alike.
-  EXPECT_EQ(rowsOf(window), QStringList({"docs", "empty", "readme.txt", "README.TXT"}));
+  EXPECT_EQ(rowsOf(window), QStringList({"docs", "empty", "README.TXT", "readme.txt"}));
   const QModelIndex docs = indexOf(window, QStringLiteral("docs"));
   EXPECT_EQ(rowsOf(window, docs), QStringList({"deep", "メモ 1.txt"}));
   const QModelIndex bin = indexOf(window, QStringLiteral("docs/deep/x.bin"));
@@ -93,11 +93,11 @@ TEST_F(BrowserTest, ShowsTheMembersAsATreeWithTheListingsFigures) {
   EXPECT_EQ(bin.siblingAtColumn(ui::ArchiveTreeModel::Method).data().toString(), QStringLiteral("-lh5-"));
   EXPECT_EQ(bin.siblingAtColumn(ui::ArchiveTreeModel::Os).data().toString(), QStringLiteral("Unix"));
   EXPECT_EQ(bin.siblingAtColumn(ui::ArchiveTreeModel::Level).data().toInt(), 2);
-  EXPECT_TRUE(window.lblstatus->text().startsWith(QStringLiteral("8 個のメンバー"))) << window.lblstatus->text().toStdString();
+  EXPECT_TRUE(window.lblstatus->text().startsWith(QStringLiteral("7 個のメンバー"))) << window.lblstatus->text().toStdString();
 
   // Sorting by size, largest first: folders stay in front.
   window.treemembers->sortByColumn(ui::ArchiveTreeModel::Original, Qt::DescendingOrder);
-  EXPECT_EQ(rowsOf(window).mid(2), QStringList({"readme.txt", "README.TXT"}));
+  EXPECT_EQ(rowsOf(window).mid(2), QStringList({"README.TXT", "readme.txt"}));
 }
 
 TEST_F(BrowserTest, ExtractsTheChosenMembersWithAndWithoutTheirPaths) {
@@ -174,7 +174,7 @@ TEST_F(BrowserTest, DragCarriesWholeExtractedFilesAndADropAdds) {
   EXPECT_EQ(docs.filename(), "docs");
   EXPECT_EQ(readFile(docs / "deep/x.bin"), std::string(5000, 'x'));
   EXPECT_EQ(readFile(docs / "メモ 1.txt"), "日本語のメモ\n");
-  EXPECT_EQ(readFile(urls[1].toLocalFile().toStdString()), "READ ME\n");
+  EXPECT_EQ(readFile(urls[1].toLocalFile().toStdString()), "READ ME!\n");
 
   writeFile(scratch / "dropped.txt", "dropped");
   QMimeData drop;

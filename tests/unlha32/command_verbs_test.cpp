@@ -111,13 +111,15 @@ TEST_F(Verbs, ExactNamesChooseJustThoseMembers) {
   const std::string archive = (scratch_ / "exact.lzh").string();
   writeFile(archive, testsupport::rawLevel2Archive({rawFile("readme.txt", "1"), rawFile("README.TXT", "2"),
                                                     rawFile("sub/readme.txt", "3"), rawFile("a*b", "4"),
-                                                    rawFile("aXb", "5")}));
+                                                    rawFile("aXb", "5"), rawFile("tab\there", "6")}));
   struct Case {
     std::string names;
     std::string listed;
   };
   for (const Case& c : {Case{"\"readme.txt\"", "合計 1 個"}, Case{"\"sub/readme.txt\" \"a*b\"", "合計 2 個"},
-                        Case{"\"sub\"", ""}}) {
+                        Case{"\"sub\"", ""},
+                        // Named as the listing for programs writes it.
+                        Case{"\"tab\\there\"", "合計 1 個"}}) {
     const auto some = callUnlha("l -p1 " + archive + " " + c.names, 10000);
     if (c.listed.empty()) {
       EXPECT_EQ(some.result, 3) << c.names << "\n" << some.output;
@@ -137,7 +139,7 @@ TEST_F(Verbs, ExactNamesChooseJustThoseMembers) {
   const auto rest = callUnlha("l " + archive, 10000);
   EXPECT_NE(rest.output.find(" aXb\n"), std::string::npos) << rest.output;
   EXPECT_NE(rest.output.find(" readme.txt\n"), std::string::npos) << rest.output;
-  EXPECT_NE(rest.output.find("合計 3 個"), std::string::npos) << rest.output;
+  EXPECT_NE(rest.output.find("合計 4 個"), std::string::npos) << rest.output;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "archive/archive_reader.h"
 #include "base/error.h"
 #include "command/case_fold.h"
+#include "command/listing_fields.h"
 #include "command/command_result.h"
 #include "command/display_text.h"
 #include "command/messages.h"
@@ -61,7 +62,7 @@ MemberFilter::MemberFilter(const std::vector<std::string>& patterns, bool exact)
   empty_ = patterns.empty();
   for (const std::string& text : patterns) {
     if (exact) {
-      exact_.emplace(withoutFinalSlash(text));
+      exact_.emplace(withoutFinalSlash(unescapeField(text)));
       continue;
     }
     if (!hasWildcard(text)) {

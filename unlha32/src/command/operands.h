@@ -35,8 +35,9 @@ ArchiveOperand readArchiveOperand(const ParsedCommand& command);
 // stored path, any other against the member's last component; letter case
 // plays no part. Names without wildcards are looked up, not scanned, so a
 // long list of names costs one look-up per member. With `exact` (-p1) each
-// name is a whole stored path taken as it stands, case, "*" and "?" and all,
-// so that a caller that lists members by their paths chooses just those.
+// name is a whole stored path as the listing for programs writes it (its
+// escapes undone), case, "*" and "?" and all, so that a caller that names
+// the members it has listed chooses just those.
 class MemberFilter {
  public:
   explicit MemberFilter(const std::vector<std::string>& patterns, bool exact = false);
