@@ -2,6 +2,8 @@
 
 #include "core/machinelisting.h"
 
+#include <limits>
+
 namespace core {
 
 namespace {
@@ -27,7 +29,14 @@ ArchiverReply ArchiveBrowser::call(const QString& command, int bufferSize) {
 }
 
 std::optional<std::vector<ArchiveEntry>> ArchiveBrowser::list() {
-  const ArchiverReply reply = call(machineListingCommand(archive_), kMachineListingBufferSize);
+  const QString command = machineListingCommand(archive_);
+  ArchiverReply reply = archiver_.unlha(command, kMachineListingBufferSize);
+  // A listing cut to its buffer is asked for again with room for more.
+  for (qint64 size = 4 * qint64{kMachineListingBufferSize};
+       reply.result == 0 && !isWholeMachineListing(reply.output) && size <= std::numeric_limits<int32_t>::max();
+       size *= 4)
+    reply = archiver_.unlha(command, static_cast<int>(size));
+  module1_.tell(reply);
   if (reply.result != 0) return std::nullopt;
   return parseMachineListing(reply.output);
 }

@@ -73,4 +73,10 @@ std::vector<ArchiveEntry> parseMachineListing(const QString& listing) {
   return entries;
 }
 
+bool isWholeMachineListing(const QString& listing) {
+  for (QStringView line : QStringView(listing).split(u'\n'))
+    if (line.startsWith(u"total\t")) return true;
+  return false;
+}
+
 }  // namespace core

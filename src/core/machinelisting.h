@@ -19,4 +19,8 @@ QString machineListingCommand(const QString& archive);
 // The members of a listing; lines that are not member lines are skipped.
 std::vector<ArchiveEntry> parseMachineListing(const QString& listing);
 
+// True when the listing holds its last record ("total"): a listing cut to
+// its buffer lacks it.
+bool isWholeMachineListing(const QString& listing);
+
 }  // namespace core

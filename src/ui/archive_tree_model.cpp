@@ -102,7 +102,8 @@ QVariant ArchiveTreeModel::display(int node, int column) const {
   const core::ArchiveTree::Node& n = tree_->node(node);
   const core::ArchiveEntry* entry = tree_->entryOf(node);
   if (column == Name) return entry && !entry->linkTarget.isEmpty() ? n.name + QStringLiteral(" -> ") + entry->linkTarget : n.name;
-  if (entry == nullptr) return {};
+  if (entry == nullptr || (entry->folder && column != Time && column != Os && column != Level && column != Comment))
+    return {};
   switch (column) {
     case Original: return groupedNumber(entry->originalSize);
     case Packed: return groupedNumber(entry->packedSize);

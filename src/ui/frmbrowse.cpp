@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -66,7 +67,23 @@ frmbrowse::frmbrowse(Forms& forms, const QString& archive)
   treemembers->setDefaultDropAction(Qt::CopyAction);
   treemembers->setContextMenuPolicy(Qt::CustomContextMenu);
   treemembers->header()->setStretchLastSection(true);
-  treemembers->setColumnWidth(ArchiveTreeModel::Name, 260);
+  // Widths from what each column holds at its widest, not from measuring
+  // every row (which a large archive would make slow).
+  const QFontMetrics metrics = treemembers->fontMetrics();
+  const struct {
+    int column;
+    const char* widest;
+  } kWidths[] = {{ArchiveTreeModel::Name, "MMMMMMMMMMMMMMMMMMMMMMMMMMMM"},
+                 {ArchiveTreeModel::Original, "4,294,967,295"},
+                 {ArchiveTreeModel::Packed, "4,294,967,295"},
+                 {ArchiveTreeModel::Ratio, "100.0%"},
+                 {ArchiveTreeModel::Time, "0000-00-00 00:00:00"},
+                 {ArchiveTreeModel::Method, "-lh5-"},
+                 {ArchiveTreeModel::Os, "Macintosh"},
+                 {ArchiveTreeModel::Level, "レベル"},
+                 {ArchiveTreeModel::Crc, "FFFF"}};
+  for (const auto& width : kWidths)
+    treemembers->setColumnWidth(width.column, metrics.horizontalAdvance(QString::fromUtf8(width.widest)) + 24);
   setCentralWidget(treemembers);
 
   mnuextract = command(this, QStringLiteral("選んだものを解凍(&E)..."), QKeySequence(Qt::CTRL | Qt::Key_E),
