@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <functional>
 #include <map>
 #include <thread>
 
@@ -22,44 +21,11 @@
 #include "command/verbs.h"
 #include "fs/atomic_file.h"
 #include "fs/file_io.h"
-#include "fs/folder_listing.h"
 #include "fs/resolve.h"
 
 namespace unlha {
 
 namespace {
-
-// Where the archive's run of words ends: the longest run that names an
-// existing archive; otherwise the shortest run after which the other words
-// all name things to pack. (The longest such run would swallow names to pack
-// into the archive's name: "u arc a.txt b.txt" would pack b.txt into an
-// archive named "arc a.txt".)
-size_t archiveRunEnd(const ParsedCommand& command, const NameTest& inputs,
-                     const std::function<bool(const std::string&)>& continues) {
-  const size_t count = command.words.size();
-  if (command.words[0].quoted) return 1;
-  const auto existingArchive = [](const std::string& name) {
-    const std::optional<struct stat> st = statusOf(archiveToWrite(name));
-    return st && S_ISREG(st->st_mode);
-  };
-  const size_t existing = longestRun(command, 0, count, {existingArchive, continues});
-  if (existing > 1) return existing;
-  size_t limit = 1;
-  while (limit < count && !command.words[limit].quoted) ++limit;
-  // Stops at the first word that names nothing, so each try costs little.
-  const auto restNamesInputs = [&](size_t from) {
-    if (from >= count) return false;
-    while (from < count) {
-      const size_t end = longestRun(command, from, count, inputs);
-      if (!inputs.names(joinWords(command, from, end))) return false;
-      from = end;
-    }
-    return true;
-  };
-  for (size_t end = 1; end <= limit; ++end)
-    if (restNamesInputs(end)) return end;
-  return 1;
-}
 
 // An old member is replaced when its file is newer. Level 0 and 1 headers
 // keep MS-DOS times, which have two-second steps: a file one second newer
@@ -277,16 +243,10 @@ class PackJob {
 
 }  // namespace
 
-Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
+Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   const bool update = command.verb == Verb::Update;
-  FolderListings listings;
-  const auto continues = [&](const std::string& text) { return listings.someEntryStartsWith(text + " "); };
-  const NameTest inputNames{namesPackInput, continues};
-  const size_t archiveEnd = archiveRunEnd(command, inputNames, continues);
-  std::string archive = archiveToWrite(joinWords(command, 0, archiveEnd));
-  const std::vector<std::string> operands = splitNames(command, archiveEnd, command.words.size(), inputNames);
-  if (operands.empty())
-    throw CommandError(kBadCommand, {"コマンドが正しくありません: 圧縮するファイルの名前がありません", "", ""});
+  std::string archive = command.archive;
+  const std::vector<std::string>& operands = command.names;
 
   // A link in the archive's place stays: the file it leads to is updated.
   archive = fileBehindLink(archive);

@@ -82,9 +82,16 @@ MemberPath splitMemberPath(const std::string& stored) {
 
 std::string ExtractTree::shown(const std::vector<std::string>& path) { return keyOf(path, path.size()); }
 
-ExtractTree::ExtractTree(const std::string& root, const FileIdentity& keep) : protected_(keep) {
-  root_ = lha::FileHandle(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), root);
-  if (!root_.isOpen()) writeFailed(root, errno);
+lha::FileHandle ExtractTree::openTarget(const std::string& target) {
+  makeFolders(target.size() > 1 && target.back() == '/' ? target.substr(0, target.size() - 1) : target);
+  lha::FileHandle root(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), target);
+  if (!root.isOpen()) writeFailed(target, errno);
+  return root;
+}
+
+ExtractTree::ExtractTree(int root, const FileIdentity& keep) : protected_(keep) {
+  root_ = lha::FileHandle(fcntl(root, F_DUPFD_CLOEXEC, 0), ".");
+  if (!root_.isOpen()) writeFailed(".", errno);
 }
 
 ExtractTree::~ExtractTree() = default;

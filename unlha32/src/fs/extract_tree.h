@@ -47,9 +47,13 @@ struct RestoredAttributes {
 
 class ExtractTree {
  public:
-  // Opens the target folder, which must exist; `keep` is never replaced.
-  // Throws Error(Write).
-  ExtractTree(const std::string& root, const FileIdentity& keep);
+  // Creates the target folder where it is missing (and those above it) and
+  // opens it. Throws Error(Write).
+  static lha::FileHandle openTarget(const std::string& target);
+
+  // Writes below the target folder open as `root` (the descriptor is
+  // duplicated); `keep` is never replaced. Throws Error(Write).
+  ExtractTree(int root, const FileIdentity& keep);
   ~ExtractTree();
   ExtractTree(const ExtractTree&) = delete;
   ExtractTree& operator=(const ExtractTree&) = delete;
