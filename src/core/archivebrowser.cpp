@@ -1,8 +1,8 @@
 #include "core/archivebrowser.h"
 
-#include "core/machinelisting.h"
-
 #include <limits>
+
+#include "core/machinelisting.h"
 
 namespace core {
 
@@ -42,8 +42,8 @@ std::optional<std::vector<ArchiveEntry>> ArchiveBrowser::list() {
 }
 
 QString ArchiveBrowser::extractCommand(const QStringList& members, const QString& folder, bool withPaths) const {
-  return QStringLiteral("e -p1") + (withPaths ? QStringLiteral("x1 ") : QStringLiteral("x0 ")) +
-         quotedName(archive_) + u' ' + quotedName(withSeparator(folder)) + joinedNames(members);
+  return QStringLiteral("e -p1") + (withPaths ? QStringLiteral("x1 ") : QStringLiteral("x0 ")) + quotedName(archive_) +
+         u' ' + quotedName(withSeparator(folder)) + joinedNames(members);
 }
 
 QString ArchiveBrowser::memberCommand(const QString& verb, const QStringList& members) const {

@@ -23,11 +23,11 @@ struct ArchiveEntry {
   QString linkTarget;  // not empty for a symbolic link
   uint64_t originalSize = 0;
   uint64_t packedSize = 0;
-  QDateTime time;      // the modification time, local
-  QString method;      // "-lh5-", "-lhd-", …
-  QString os;          // the origin system as the listing names it
+  QDateTime time;  // the modification time, local
+  QString method;  // "-lh5-", "-lhd-", …
+  QString os;      // the origin system as the listing names it
   int headerLevel = 0;
-  QString crc;         // four hex digits, empty for folders and links
+  QString crc;  // four hex digits, empty for folders and links
   QString comment;
 };
 
@@ -70,7 +70,8 @@ class ArchiveTree {
   // nodes; the sort is stable.
   template <typename Less>
   void sortChildren(Less less) {
-    for (Node& node : nodes_) std::stable_sort(node.children.begin(), node.children.end(), [&](int a, int b) {
+    for (Node& node : nodes_)
+      std::stable_sort(node.children.begin(), node.children.end(), [&](int a, int b) {
         const bool folderA = nodes_[static_cast<size_t>(a)].folder, folderB = nodes_[static_cast<size_t>(b)].folder;
         if (folderA != folderB) return folderA;
         return less(a, b);

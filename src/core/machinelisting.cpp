@@ -23,9 +23,12 @@ QString unescaped(const QString& field) {
       continue;
     }
     const char next = text[++i];
-    if (next == 'n') bytes += '\n';
-    else if (next == 't') bytes += '\t';
-    else if (next == 'r') bytes += '\r';
+    if (next == 'n')
+      bytes += '\n';
+    else if (next == 't')
+      bytes += '\t';
+    else if (next == 'r')
+      bytes += '\r';
     else if (next == 'x' && i + 2 < text.size()) {
       bool ok = false;
       const int value = text.mid(i + 1, 2).toInt(&ok, 16);

@@ -5,17 +5,17 @@
 #include <QHash>
 #include <QLocale>
 #include <QMimeData>
-#include <QUrl>
 #include <QStyle>
+#include <QUrl>
 
 namespace ui {
 
 namespace {
 
 double ratioOf(const core::ArchiveEntry& entry) {
-  return entry.originalSize == 0 ? -1.0
-                                 : 100.0 * static_cast<double>(entry.packedSize) /
-                                       static_cast<double>(entry.originalSize);
+  return entry.originalSize == 0
+             ? -1.0
+             : 100.0 * static_cast<double>(entry.packedSize) / static_cast<double>(entry.originalSize);
 }
 
 bool numericColumn(int column) {
@@ -101,7 +101,8 @@ Qt::ItemFlags ArchiveTreeModel::flags(const QModelIndex& index) const {
 QVariant ArchiveTreeModel::display(int node, int column) const {
   const core::ArchiveTree::Node& n = tree_->node(node);
   const core::ArchiveEntry* entry = tree_->entryOf(node);
-  if (column == Name) return entry && !entry->linkTarget.isEmpty() ? n.name + QStringLiteral(" -> ") + entry->linkTarget : n.name;
+  if (column == Name)
+    return entry && !entry->linkTarget.isEmpty() ? n.name + QStringLiteral(" -> ") + entry->linkTarget : n.name;
   if (entry == nullptr || (entry->folder && column != Time && column != Os && column != Level && column != Comment))
     return {};
   switch (column) {
@@ -228,7 +229,8 @@ bool ArchiveTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action
   // The archive work runs after the drop has ended, not inside the drag's
   // own event loop.
   const QStringList files = localFiles(*data);
-  QMetaObject::invokeMethod(this, [this, files] { emit filesDropped(files); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, files] { emit filesDropped(files); }, Qt::QueuedConnection);
   return true;
 }
 

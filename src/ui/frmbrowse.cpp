@@ -100,10 +100,11 @@ frmbrowse::frmbrowse(Forms& forms, const QString& archive)
   mnudelete = command(this, QStringLiteral("削除(&D)"), QKeySequence::Delete, QStringLiteral("mnudelete"));
   mnuaddfiles = command(this, QStringLiteral("ファイルを追加(&F)..."), QKeySequence(Qt::CTRL | Qt::Key_O),
                         QStringLiteral("mnuaddfiles"));
-  mnuaddfolder = command(this, QStringLiteral("フォルダーを追加(&O)..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
-                         QStringLiteral("mnuaddfolder"));
+  mnuaddfolder = command(this, QStringLiteral("フォルダーを追加(&O)..."),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), QStringLiteral("mnuaddfolder"));
   mnuopen = command(this, QStringLiteral("開く(&N)"), QKeySequence(Qt::Key_Return), QStringLiteral("mnuopen"));
-  mnurefresh = command(this, QStringLiteral("最新の情報に更新(&R)"), QKeySequence::Refresh, QStringLiteral("mnurefresh"));
+  mnurefresh =
+      command(this, QStringLiteral("最新の情報に更新(&R)"), QKeySequence::Refresh, QStringLiteral("mnurefresh"));
   mnuclose = command(this, QStringLiteral("閉じる(&C)"), QKeySequence::Close, QStringLiteral("mnuclose"));
 
   mnuextract->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -185,7 +186,8 @@ void frmbrowse::refresh() {
   if (model->tree()) remember({});
 
   std::optional<std::vector<core::ArchiveEntry>> entries = browser_.list();
-  model->setTree(std::make_unique<core::ArchiveTree>(entries ? std::move(*entries) : std::vector<core::ArchiveEntry>{}));
+  model->setTree(
+      std::make_unique<core::ArchiveTree>(entries ? std::move(*entries) : std::vector<core::ArchiveEntry>{}));
   const QHeaderView* header = treemembers->header();
   model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
 

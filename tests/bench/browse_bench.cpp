@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "pexra/fake_services.h"
 #include "platform/stat_attribute_query.h"
 #include "platform/unlha_binding.h"
 #include "ui/forms.h"
 #include "ui/frmbrowse.h"
 #include "unlha/raw_archive.h"
 #include "unlha/scratch_dir.h"
-#include "pexra/fake_services.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -32,8 +32,8 @@ class BrowserTest : public ::testing::Test {
     writeFile(scratch / "src/docs/deep/x.bin", std::string(5000, 'x'));
     writeFile(scratch / "src/readme.txt", "read me\n");
     writeFile(scratch / "src/README.TXT", "READ ME!\n");
-    ASSERT_EQ(archiver.unlha(QStringLiteral("u -r2x1 \"%1\" \"%2/*.*\"").arg(path("arc.lzh"), path("src")), 1000).result,
-              0);
+    ASSERT_EQ(
+        archiver.unlha(QStringLiteral("u -r2x1 \"%1\" \"%2/*.*\"").arg(path("arc.lzh"), path("src")), 1000).result, 0);
   }
 
   QString path(const std::string& name) const { return QString::fromStdString((scratch.path() / name).string()); }
@@ -93,7 +93,8 @@ TEST_F(BrowserTest, ShowsTheMembersAsATreeWithTheListingsFigures) {
   EXPECT_EQ(bin.siblingAtColumn(ui::ArchiveTreeModel::Method).data().toString(), QStringLiteral("-lh5-"));
   EXPECT_EQ(bin.siblingAtColumn(ui::ArchiveTreeModel::Os).data().toString(), QStringLiteral("Unix"));
   EXPECT_EQ(bin.siblingAtColumn(ui::ArchiveTreeModel::Level).data().toInt(), 2);
-  EXPECT_TRUE(window.lblstatus->text().startsWith(QStringLiteral("7 個のメンバー"))) << window.lblstatus->text().toStdString();
+  EXPECT_TRUE(window.lblstatus->text().startsWith(QStringLiteral("7 個のメンバー")))
+      << window.lblstatus->text().toStdString();
 
   // Sorting by size, largest first: folders stay in front.
   window.treemembers->sortByColumn(ui::ArchiveTreeModel::Original, Qt::DescendingOrder);
@@ -164,7 +165,8 @@ TEST_F(BrowserTest, TestsAndTellsTheSummary) {
 
 TEST_F(BrowserTest, DragCarriesWholeExtractedFilesAndADropAdds) {
   ui::frmbrowse& window = open();
-  const QModelIndexList dragged = {indexOf(window, QStringLiteral("docs")), indexOf(window, QStringLiteral("docs/deep")),
+  const QModelIndexList dragged = {indexOf(window, QStringLiteral("docs")),
+                                   indexOf(window, QStringLiteral("docs/deep")),
                                    indexOf(window, QStringLiteral("README.TXT"))};
   std::unique_ptr<QMimeData> data(window.model->mimeData(dragged));
   ASSERT_NE(data, nullptr);

@@ -116,10 +116,10 @@ TEST_F(Verbs, ExactNamesChooseJustThoseMembers) {
     std::string names;
     std::string listed;
   };
-  for (const Case& c : {Case{"\"readme.txt\"", "合計 1 個"}, Case{"\"sub/readme.txt\" \"a*b\"", "合計 2 個"},
-                        Case{"\"sub\"", ""},
-                        // Named as the listing for programs writes it.
-                        Case{"\"tab\\there\"", "合計 1 個"}}) {
+  for (const Case& c :
+       {Case{"\"readme.txt\"", "合計 1 個"}, Case{"\"sub/readme.txt\" \"a*b\"", "合計 2 個"}, Case{"\"sub\"", ""},
+        // Named as the listing for programs writes it.
+        Case{"\"tab\\there\"", "合計 1 個"}}) {
     const auto some = callUnlha("l -p1 " + archive + " " + c.names, 10000);
     if (c.listed.empty()) {
       EXPECT_EQ(some.result, 3) << c.names << "\n" << some.output;
