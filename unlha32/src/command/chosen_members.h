@@ -46,11 +46,16 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
                          Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit);
 
 // Like forEachChosenMember for a walk that needs the headers only: through
-// `known` (every header, as memberPatterns handed them back) when given,
+// `known` (every header, as resolveCommand kept them) when given,
 // otherwise by reading the archive.
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
                          const std::function<bool(const lha::Member&)>& visit);
+
+// Visits the header of every member, in order, holding none of them. Stops
+// quietly at the first damage, which the verb's own pass then reports;
+// returns whether it read to the end.
+bool visitHeaders(const std::string& archive, const std::function<void(const lha::Member&)>& visit);
 
 // The headers of every member, in order. Stops quietly at the first damage,
 // which the verb's own pass then reports; `whole` tells whether it read to
