@@ -1,6 +1,7 @@
 #include "command/pack_inputs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "command/display_text.h"
 #include "command/messages.h"
 #include "command/pattern.h"
+#include "fs/long_path.h"
 #include "fs/resolve.h"
 
 namespace unlha {
@@ -26,9 +28,12 @@ std::string withoutFinalSeparators(std::string path) {
 
 // The names in a folder, sorted, so that archives come out the same each time.
 std::vector<std::string> folderEntries(const std::string& folder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+  const int fd = openLongPath(folder, O_RDONLY | O_DIRECTORY);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(fd >= 0 ? fdopendir(fd) : nullptr, closedir);
   if (!dir) {
-    throw CommandError(kReadError, {"フォルダを読めません", folder, describeErrno(errno)});
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    throw CommandError(kReadError, {"フォルダを読めません", folder, describeErrno(error)});
   }
   std::vector<std::string> names;
   while (const dirent* entry = readdir(dir.get())) {
@@ -60,13 +65,9 @@ class Collector {
       input.kind = lha::MemberKind::Directory;
     } else if (S_ISLNK(st.st_mode)) {
       input.kind = lha::MemberKind::Symlink;
-      std::string target(4096, '\0');
-      const ssize_t n = readlink(diskPath.c_str(), target.data(), target.size());
-      if (n < 0) {
+      if (readLinkLongPath(diskPath, input.linkTarget) != 0) {
         throw CommandError(kReadError, {"リンクを読めません", diskPath, describeErrno(errno)});
       }
-      target.resize(static_cast<size_t>(n));
-      input.linkTarget = target;
     } else {
       notes_.push_back(Message{"特殊なファイルは格納しません", diskPath, ""}.text());
       return;
@@ -89,7 +90,10 @@ class Collector {
     for (const std::string& name : folderEntries(folder)) {
       const std::string diskPath = joinPath(folder, name);
       struct stat st;
-      if (lstat(diskPath.c_str(), &st) != 0) continue;  // vanished meanwhile
+      if (lstatLongPath(diskPath, st) != 0) {
+        if (errno == ENOENT) continue;  // vanished meanwhile
+        throw CommandError(kReadError, {"ファイルを読めません", diskPath, describeErrno(errno)});
+      }
       const std::string member = paths ? memberName(prefix, name) : name;
       if (S_ISDIR(st.st_mode)) {
         if (folders) add(diskPath, member, st);
