@@ -6,6 +6,7 @@
 #include "archive/archive_writer.h"
 #include "command/messages.h"
 #include "command/operands.h"
+#include "command/update_lock.h"
 #include "command/verbs.h"
 #include "fs/atomic_file.h"
 
@@ -13,6 +14,7 @@ namespace unlha {
 
 Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
   const ArchiveOperand archive = readArchiveOperand(command);
+  const ArchiveLock lock = lockForUpdate(archive.path, progress);
   if (archive.end >= command.words.size())
     throw CommandError(kBadCommand, {"コマンドが正しくありません: 削除するメンバーの名前がありません", "", ""});
   std::optional<std::vector<lha::Member>> headers;

@@ -27,6 +27,7 @@
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/pack_inputs.h"
+#include "command/update_lock.h"
 #include "command/verbs.h"
 #include "format/dos_time.h"
 #include "format/header.h"
@@ -350,10 +351,11 @@ Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
     // Update the file the link leads to; the link stays.
     char real[PATH_MAX];
     if (realpath(archive.c_str(), real) != nullptr) archive = real;
-    exists = stat(archive.c_str(), &archiveStatus) == 0;
   }
   if (!isFolder(parentOf(archive)))
     throw CommandError(kArchiveNotFound, {"書庫を置くフォルダがありません", parentOf(archive), ""});
+  const ArchiveLock lock = lockForUpdate(archive, progress);
+  exists = stat(archive.c_str(), &archiveStatus) == 0;
   if (exists && S_ISDIR(archiveStatus.st_mode))
     throw CommandError(kWriteError, {"書庫の名前がフォルダを指しています", archive, ""});
 
