@@ -43,6 +43,7 @@ ArchiveLock::ArchiveLock(const std::string& path, std::chrono::milliseconds wait
         timedOut_ = true;
         return;
       }
+      waited_ = true;
       whileWaiting();
       std::this_thread::sleep_for(kPollStep);
     }
@@ -54,6 +55,7 @@ ArchiveLock::ArchiveLock(const std::string& path, std::chrono::milliseconds wait
       held_ = std::move(candidate);
       return;
     }
+    waited_ = true;
   }
 }
 

@@ -28,10 +28,14 @@ class ArchiveLock {
   ArchiveLock(const std::string& path, std::chrono::milliseconds wait, const std::function<void()>& whileWaiting);
 
   bool timedOut() const { return timedOut_; }
+  // True when another writer held the lock first: what was read of the
+  // archive before may be out of date.
+  bool waited() const { return waited_; }
 
  private:
   lha::FileHandle held_;
   bool timedOut_ = false;
+  bool waited_ = false;
 };
 
 }  // namespace unlha

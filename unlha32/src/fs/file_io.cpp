@@ -1,9 +1,12 @@
 #include "fs/file_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "fs/long_path.h"
 
 namespace unlha {
 
@@ -25,6 +28,16 @@ size_t FileSource::read(uint8_t* data, size_t capacity) {
       throw lha::Error(lha::ErrorKind::Changed, n == 0 ? "file shrank" : "file grew").withPath(file_.path());
     return static_cast<size_t>(n);
   }
+}
+
+FileSource openFileSource(const std::string& path, struct stat& status) {
+  // Without blocking: a FIFO or a device put in a file's place would
+  // otherwise wait for a writer for ever. The caller checks what it got.
+  const int fd = openLongPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throw lha::Error(lha::ErrorKind::Read, errno, path);
+  lha::FileHandle file(fd, path);
+  if (fstat(file.fd(), &status) != 0) throw lha::Error(lha::ErrorKind::Read, errno, path);
+  return FileSource(std::move(file), static_cast<uint64_t>(status.st_size));
 }
 
 void FileSource::rewind() {

@@ -1,23 +1,44 @@
 #include "fs/folder_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+
+#include "base/error.h"
+#include "fs/long_path.h"
 
 namespace unlha {
 
-const std::vector<std::string>& FolderListings::entries(const std::string& folder) {
-  const auto known = folders_.find(folder);
-  if (known != folders_.end()) return known->second;
-  std::vector<std::string>& names = folders_[folder];
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) return names;
+std::vector<std::string> folderEntries(const std::string& folder) {
+  const int fd = openLongPath(folder, O_RDONLY | O_DIRECTORY);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(fd >= 0 ? fdopendir(fd) : nullptr, closedir);
+  if (!dir) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    throw lha::Error(lha::ErrorKind::Read, error, folder);
+  }
+  std::vector<std::string> names;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name(entry->d_name);
     if (name != "." && name != "..") names.emplace_back(name);
   }
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::vector<std::string>& FolderListings::entries(const std::string& folder) {
+  const auto known = folders_.find(folder);
+  if (known != folders_.end()) return known->second;
+  std::vector<std::string>& names = folders_[folder];
+  try {
+    names = folderEntries(folder);
+  } catch (const lha::Error&) {
+    // A folder that cannot be read has no entries.
+  }
   return names;
 }
 
