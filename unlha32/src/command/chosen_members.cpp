@@ -82,27 +82,32 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
   tellWhenNoneChosen(chosen, filter, patterns, report);
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole) {
-  std::vector<lha::Member> members;
-  if (whole != nullptr) *whole = false;
+bool visitHeaders(const std::string& archive, const std::function<void(const lha::Member&)>& visit) {
+  bool lost = false;
   try {
     lha::ArchiveReader reader(archive);
     lha::Member member;
     // A member without a name is passed over here, but then the headers are
     // not whole: the verb's own pass reports it (and a rewrite would lose it).
-    bool lost = false;
     for (;;) {
       try {
         if (!reader.next(member)) break;
-        members.push_back(member);
+        visit(member);
       } catch (const lha::Error& e) {
         if (e.kind() != lha::ErrorKind::EmptyName) throw;
         lost = true;
       }
     }
-    if (whole != nullptr) *whole = !lost;
   } catch (const lha::Error&) {
+    return false;
   }
+  return !lost;
+}
+
+std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole) {
+  std::vector<lha::Member> members;
+  const bool read = visitHeaders(archive, [&](const lha::Member& member) { members.push_back(member); });
+  if (whole != nullptr) *whole = read;
   return members;
 }
 

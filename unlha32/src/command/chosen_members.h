@@ -48,6 +48,11 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
                          const MemberFilter& filter, const std::string& patterns, Report& report,
                          const std::function<bool(const lha::Member&)>& visit);
 
+// Visits the header of every member, in order, holding none of them. Stops
+// quietly at the first damage, which the verb's own pass then reports;
+// returns whether it read to the end.
+bool visitHeaders(const std::string& archive, const std::function<void(const lha::Member&)>& visit);
+
 // The headers of every member, in order. Stops quietly at the first damage,
 // which the verb's own pass then reports; `whole` tells whether it read to
 // the end.
