@@ -100,7 +100,7 @@ struct ArchiverReply {
 };
 
 // What a call of the library does, for the windows that show it.
-enum class ArchiverAction { Pack, Unpack, List };
+enum class ArchiverAction { Pack, Unpack, List, Test, Delete };
 
 class ArchiverLibrary {
  public:

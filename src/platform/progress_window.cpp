@@ -77,6 +77,8 @@ QString actionText(core::ArchiverAction action) {
     case core::ArchiverAction::Pack: return QStringLiteral("圧縮しています…");
     case core::ArchiverAction::Unpack: return QStringLiteral("解凍しています…");
     case core::ArchiverAction::List: return QStringLiteral("書庫の内容を読んでいます…");
+    case core::ArchiverAction::Test: return QStringLiteral("書庫を検査しています…");
+    case core::ArchiverAction::Delete: return QStringLiteral("削除しています…");
   }
   return QStringLiteral("処理しています…");
 }
