@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "archive/archive_reader.h"
+#include "base/error.h"
 #include "command/case_fold.h"
 #include "command/command_result.h"
 #include "command/display_text.h"
-#include "base/error.h"
 #include "command/messages.h"
 #include "fs/folder_listing.h"
 #include "fs/resolve.h"
@@ -91,10 +91,12 @@ void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::
 }  // namespace
 
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit) {
+                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit,
+                         lha::NameEncoding names) {
   uint64_t chosen = 0;
   try {
     lha::ArchiveReader reader(archive);
+    reader.setNameEncoding(names);
     lha::Member member;
     for (;;) {
       try {
@@ -116,10 +118,11 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
 
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         const std::function<bool(const lha::Member&)>& visit) {
+                         const std::function<bool(const lha::Member&)>& visit, lha::NameEncoding names) {
   if (!known) {
-    forEachChosenMember(archive, filter, patterns, report,
-                        [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); });
+    forEachChosenMember(
+        archive, filter, patterns, report,
+        [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); }, names);
     return;
   }
   uint64_t chosen = 0;
@@ -131,11 +134,12 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
   tellWhenNoneChosen(chosen, filter, patterns, report);
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole) {
+std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole, lha::NameEncoding names) {
   std::vector<lha::Member> members;
   if (whole != nullptr) *whole = false;
   try {
     lha::ArchiveReader reader(archive);
+    reader.setNameEncoding(names);
     lha::Member member;
     // A member without a name is passed over here, but then the headers are
     // not whole: the verb's own pass reports it (and a rewrite would lose it).
@@ -203,7 +207,7 @@ std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t fir
   for (size_t i = first; i < end; ++i) unquoted += command.words[i].quoted ? 0 : 1;
   if (unquoted < 2) return splitNames(command, first, end, {[](const std::string&) { return false; }, {}});
   bool whole = false;
-  std::vector<lha::Member> members = readHeaders(archive, &whole);
+  std::vector<lha::Member> members = readHeaders(archive, &whole, command.switches.names);
   const MemberNames names(members);
   std::vector<std::string> patterns =
       splitNames(command, first, end,

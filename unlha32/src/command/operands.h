@@ -63,18 +63,22 @@ std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t fir
 // (`patterns` is their text, for the message).
 class Report;
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit);
+                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit,
+                         lha::NameEncoding names = lha::NameEncoding::Auto);
 
 // Like forEachChosenMember for a walk that needs the headers only: through
 // `known` (every header, as memberPatterns handed them back) when given,
 // otherwise by reading the archive.
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         const std::function<bool(const lha::Member&)>& visit);
+                         const std::function<bool(const lha::Member&)>& visit,
+                         lha::NameEncoding names = lha::NameEncoding::Auto);
 
 // The headers of every member, in order. Stops quietly at the first damage,
 // which the verb's own pass then reports; `whole` tells whether it read to
-// the end.
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole = nullptr);
+// the end. `names`, here and above: the encoding of the archive's names
+// (the switch -n).
+std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole = nullptr,
+                                     lha::NameEncoding names = lha::NameEncoding::Auto);
 
 }  // namespace unlha

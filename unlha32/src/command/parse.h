@@ -13,17 +13,20 @@
 #include <string_view>
 #include <vector>
 
+#include "format/names.h"
+
 namespace unlha {
 
 enum class Verb { Update, Add, Extract, ExtractWithPaths, List, Test, Delete };
 
 struct Switches {
-  int recursion = 0;             // -r0, -r1 (into folders), -r2 (and folder entries)
-  bool paths = false;            // -x1: relative paths kept when packing, restored when extracting
-  std::string method = "-lh5-";  // -lh0, -lh5, -lh6, -lh7 (a final "-" may follow)
-  int headerLevel = 2;           // -h0, -h1, -h2
-  bool best = false;             // -b1: the smallest output, slower; -b0: the default
-  unsigned threads = 0;          // -j<N>: at most N threads at work; 0 follows the machine
+  int recursion = 0;                                  // -r0, -r1 (into folders), -r2 (and folder entries)
+  bool paths = false;                                 // -x1: relative paths kept when packing, restored when extracting
+  std::string method = "-lh5-";                       // -lh0, -lh5, -lh6, -lh7 (a final "-" may follow)
+  int headerLevel = 2;                                // -h0, -h1, -h2
+  bool best = false;                                  // -b1: the smallest output, slower; -b0: the default
+  unsigned threads = 0;                               // -j<N>: at most N threads at work; 0 follows the machine
+  lha::NameEncoding names = lha::NameEncoding::Auto;  // -n<encoding>: of the archive's names (docs/names.md)
 };
 
 struct Word {

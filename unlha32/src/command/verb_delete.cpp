@@ -24,6 +24,7 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
   } else {
     try {
       lha::ArchiveReader reader(archive.path);
+      reader.setNameEncoding(command.switches.names);
       lha::Member member;
       while (reader.next(member)) members.push_back(member);
     } catch (const lha::Error& e) {
@@ -49,6 +50,7 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
     options.progress = &progress;
     lha::ArchiveWriter writer(output.writePath(), options);
     lha::ArchiveReader reader(archive.path);
+    reader.setNameEncoding(command.switches.names);
     lha::Member member;
     while (reader.next(member)) {
       if (filter.matches(member)) continue;

@@ -182,36 +182,37 @@ Outcome runExtract(const ParsedCommand& command, lha::Progress& progress) {
   std::vector<Line> before;  // lines of members that come before the first file
   uint64_t folders = 0, bytes = 0, ordinal = 0;
   const auto linesNow = [&]() -> std::vector<Line>& { return jobs.empty() ? before : jobs.back().lines; };
-  forEachChosenHeader(archive.path, headers, filter, joinWords(command, patternsFrom, command.words.size()), report,
-                      [&](const lha::Member& member) {
-                        progress.check();
-                        ++ordinal;
-                        try {
-                          MemberPath split = splitMemberPath(member.path);
-                          if (split.madeRelative)
-                            linesNow().push_back({kOk, {"絶対パスを相対パスにしました", member.path, ""}});
-                          if (!paths) split.components.erase(split.components.begin(), split.components.end() - 1);
-                          switch (member.kind) {
-                            case lha::MemberKind::Directory:
-                              if (paths) {
-                                tree.makeDirectory(split.components, attributesOf(member));
-                                ++folders;
-                              }
-                              break;
-                            case lha::MemberKind::Symlink:
-                              links.push_back(LinkJob{std::move(split.components), member.linkTarget, ordinal});
-                              break;
-                            case lha::MemberKind::File:
-                              tree.makeParents(split.components);
-                              jobs.push_back(FileJob{member, std::move(split.components), ordinal, kNone, {}, false});
-                              bytes += member.originalSize;
-                              break;
-                          }
-                        } catch (const lha::Error& e) {
-                          linesNow().push_back(Line::of(e));
-                        }
-                        return true;
-                      });
+  forEachChosenHeader(
+      archive.path, headers, filter, joinWords(command, patternsFrom, command.words.size()), report,
+      [&](const lha::Member& member) {
+        progress.check();
+        ++ordinal;
+        try {
+          MemberPath split = splitMemberPath(member.path);
+          if (split.madeRelative) linesNow().push_back({kOk, {"絶対パスを相対パスにしました", member.path, ""}});
+          if (!paths) split.components.erase(split.components.begin(), split.components.end() - 1);
+          switch (member.kind) {
+            case lha::MemberKind::Directory:
+              if (paths) {
+                tree.makeDirectory(split.components, attributesOf(member));
+                ++folders;
+              }
+              break;
+            case lha::MemberKind::Symlink:
+              links.push_back(LinkJob{std::move(split.components), member.linkTarget, ordinal});
+              break;
+            case lha::MemberKind::File:
+              tree.makeParents(split.components);
+              jobs.push_back(FileJob{member, std::move(split.components), ordinal, kNone, {}, false});
+              bytes += member.originalSize;
+              break;
+          }
+        } catch (const lha::Error& e) {
+          linesNow().push_back(Line::of(e));
+        }
+        return true;
+      },
+      command.switches.names);
 
   // Second pass: the files. Jobs that write one file must run in archive
   // order, so such an archive stays on one thread.

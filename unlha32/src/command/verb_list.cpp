@@ -13,12 +13,14 @@ Outcome runList(const ParsedCommand& command, lha::Progress& progress) {
   Listing listing;
   std::string text = listing.header();
   Report report;
-  forEachChosenHeader(archive.path, headers, filter, joinWords(command, archive.end, command.words.size()), report,
-                      [&](const lha::Member& member) {
-                        progress.check();
-                        text += listing.member(member);
-                        return true;
-                      });
+  forEachChosenHeader(
+      archive.path, headers, filter, joinWords(command, archive.end, command.words.size()), report,
+      [&](const lha::Member& member) {
+        progress.check();
+        text += listing.member(member);
+        return true;
+      },
+      command.switches.names);
   text += listing.totals();
   text.pop_back();  // render() ends every line itself
   return {report.result(), report.render(text)};

@@ -21,8 +21,8 @@
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "command/display_text.h"
 #include "codec/encoder.h"
+#include "command/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/pack_inputs.h"
@@ -105,6 +105,7 @@ class PackJob {
     options_.headerLevel = switches_.headerLevel;
     options_.best = switches_.best;
     options_.threads = switches_.threads;
+    options_.names = switches_.names;
     options_.progress = &progress_;
   }
 
@@ -133,6 +134,7 @@ class PackJob {
     size_t position = 0;
     if (!members.empty()) {
       lha::ArchiveReader reader(archive_);
+      reader.setNameEncoding(switches_.names);
       lha::Member member;
       for (size_t i = 0; i < members.size(); ++i) {
         if (!reader.next(member)) throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
@@ -315,6 +317,7 @@ Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
   if (exists && archiveStatus.st_size > 0) {
     try {
       lha::ArchiveReader reader(archive);
+      reader.setNameEncoding(command.switches.names);
       lha::Member member;
       while (reader.next(member)) members.push_back(member);
     } catch (const lha::Error& e) {

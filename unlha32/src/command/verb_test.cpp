@@ -10,25 +10,27 @@ Outcome runTest(const ParsedCommand& command, lha::Progress& progress) {
   const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
   Report report;
   uint64_t tested = 0, bytes = 0;
-  for (const lha::Member& member : readHeaders(archive.path))
+  for (const lha::Member& member : readHeaders(archive.path, nullptr, command.switches.names))
     if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
-  forEachChosenMember(archive.path, filter, joinWords(command, archive.end, command.words.size()), report,
-                      [&](lha::ArchiveReader& reader, const lha::Member& member) {
-                        progress.check();
-                        if (member.kind != lha::MemberKind::File) return true;
-                        progress.setMember(member.path);
-                        try {
-                          lha::NullSink nothing;
-                          lha::CountingSink sink(nothing, progress);
-                          reader.extract(sink);
-                          ++tested;
-                          bytes += member.originalSize;
-                        } catch (const lha::Error& e) {
-                          report.fail(e);
-                          return e.kind() != lha::ErrorKind::Read && e.kind() != lha::ErrorKind::Truncated;
-                        }
-                        return true;
-                      });
+  forEachChosenMember(
+      archive.path, filter, joinWords(command, archive.end, command.words.size()), report,
+      [&](lha::ArchiveReader& reader, const lha::Member& member) {
+        progress.check();
+        if (member.kind != lha::MemberKind::File) return true;
+        progress.setMember(member.path);
+        try {
+          lha::NullSink nothing;
+          lha::CountingSink sink(nothing, progress);
+          reader.extract(sink);
+          ++tested;
+          bytes += member.originalSize;
+        } catch (const lha::Error& e) {
+          report.fail(e);
+          return e.kind() != lha::ErrorKind::Read && e.kind() != lha::ErrorKind::Truncated;
+        }
+        return true;
+      },
+      command.switches.names);
   std::string summary = std::to_string(tested) + " 個のファイルを検査しました（" + groupedNumber(bytes) + " バイト）。";
   if (!report.failed()) summary += "異常はありません。";
   return {report.result(), report.render(summary)};
