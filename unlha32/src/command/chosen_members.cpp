@@ -42,8 +42,8 @@ void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::
 }  // namespace
 
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit,
-                         lha::NameEncoding names) {
+                         Report& report, lha::NameEncoding names,
+                         const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit) {
   uint64_t chosen = 0;
   try {
     lha::ArchiveReader reader(archive);
@@ -69,11 +69,10 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
 
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         const std::function<bool(const lha::Member&)>& visit, lha::NameEncoding names) {
+                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit) {
   if (!known) {
-    forEachChosenMember(
-        archive, filter, patterns, report,
-        [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); }, names);
+    forEachChosenMember(archive, filter, patterns, report, names,
+                        [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); });
     return;
   }
   uint64_t chosen = 0;
@@ -85,28 +84,34 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
   tellWhenNoneChosen(chosen, filter, patterns, report);
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole, lha::NameEncoding names) {
-  std::vector<lha::Member> members;
-  if (whole != nullptr) *whole = false;
+bool visitHeaders(const std::string& archive, lha::NameEncoding names,
+                  const std::function<void(const lha::Member&)>& visit) {
+  bool lost = false;
   try {
     lha::ArchiveReader reader(archive);
     reader.setNameEncoding(names);
     lha::Member member;
     // A member without a name is passed over here, but then the headers are
     // not whole: the verb's own pass reports it (and a rewrite would lose it).
-    bool lost = false;
     for (;;) {
       try {
         if (!reader.next(member)) break;
-        members.push_back(member);
+        visit(member);
       } catch (const lha::Error& e) {
         if (e.kind() != lha::ErrorKind::EmptyName) throw;
         lost = true;
       }
     }
-    if (whole != nullptr) *whole = !lost;
   } catch (const lha::Error&) {
+    return false;
   }
+  return !lost;
+}
+
+std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole) {
+  std::vector<lha::Member> members;
+  const bool read = visitHeaders(archive, names, [&](const lha::Member& member) { members.push_back(member); });
+  if (whole != nullptr) *whole = read;
   return members;
 }
 

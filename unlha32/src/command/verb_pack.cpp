@@ -9,10 +9,10 @@
 #include <atomic>
 #include <exception>
 #include <map>
-#include <thread>
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
+#include "base/thread_group.h"
 #include "codec/encoder.h"
 #include "command/display_text.h"
 #include "command/messages.h"
@@ -58,7 +58,9 @@ class PackJob {
     options_.method = switches_.method;
     options_.headerLevel = switches_.headerLevel;
     options_.best = switches_.best;
-    options_.threads = switches_.threads;
+    // Asked once per command, not per member: the count comes from a file
+    // of the system.
+    options_.threads = switches_.threads != 0 ? switches_.threads : lha::machineThreads();
     options_.names = switches_.nameEncoding;
     options_.progress = &progress_;
   }
@@ -146,8 +148,7 @@ class PackJob {
       ++files;
       bytes += static_cast<uint64_t>(inputs[i].status.st_size);
     }
-    const unsigned budget = switches_.threads != 0 ? switches_.threads : lha::machineThreads();
-    const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(budget, files));
+    const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(options_.threads, files));
     if (threads < 2 || bytes < kParallelBytes) return;
     try {
       scratch_.resize(threads);
@@ -174,10 +175,15 @@ class PackJob {
         }
       }
     };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+    lha::ThreadGroup helpers;
+    try {
+      for (unsigned t = 1; t < threads; ++t) helpers.start([&work, t] { work(t); });
+    } catch (const lha::Error&) {
+      failed = true;  // the helpers started stop after the member they pack
+      throw;
+    }
     work(0);
-    for (std::thread& helper : helpers) helper.join();
+    helpers.join();
     for (const std::exception_ptr& error : errors)
       if (error) std::rethrow_exception(error);
     for (Scratch& s : scratch_) {
