@@ -33,8 +33,9 @@ std::optional<Member> parseHeader(const ReadAt& read, uint64_t offset, NameEncod
 bool looksLikeHeader(const uint8_t* bytes, size_t size);
 
 // The bytes of a header for `member` at `level` (0, 1 or 2). sizes64 adds the
-// 64-bit size header (levels 1 and 2). The length depends only on the path,
-// the link target, the kind, the level and sizes64, so a header written before
+// 64-bit size header (level 2 only; the older levels refuse it). The length
+// depends only on the path, the link target, the kind, the level, sizes64
+// and whether the time fits 32 bits (format/dos_time.h), so a header written before
 // the data can be rewritten in place afterwards with the final sizes and CRC.
 // `names` is the encoding of the legacy name fields (see names.h).
 // Throws Error(Unsupported) when the level, or the encoding, cannot hold the
