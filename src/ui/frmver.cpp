@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/fonts.h"
+#include "ui/dialog_keys.h"
 #include "ui/program_icon.h"
 #include "ui/window_flags.h"
 
@@ -91,12 +92,18 @@ frmver::frmver() : QWidget(nullptr, kNoControlBox) {
   cmdok->setDefault(true);
   cmdok->setFocus();
   connect(cmdok, &QPushButton::clicked, this, &frmver::cmdok_Click);
+  closeOnEscape(this, &frmver::cmdok_Click);
 
   setGeometry(kInnerArea);
   setFixedSize(kInnerArea.size());
 }
 
 void frmver::cmdok_Click() { hide(); }
+
+void frmver::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  cmdok->setFocus();
+}
 
 void frmver::closeEvent(QCloseEvent* event) {
   // A close request from the desktop does what OK does.

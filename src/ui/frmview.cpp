@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShortcut>
 
 #include "platform/fonts.h"
+#include "ui/dialog_keys.h"
 #include "ui/forms.h"
 #include "ui/listing_text.h"
 #include "ui/program_icon.h"
@@ -66,15 +66,15 @@ frmview::frmview(Forms& forms) : QWidget(nullptr, kNoControlBox), forms_(forms) 
 
   setTabOrder(cmdclose, lblview);
   cmdclose->setFocus();
-  // Escape does what 閉じる does, wherever the focus is.
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &frmview::cmdclose_Click);
+  closeOnEscape(this, &frmview::cmdclose_Click);
 
   setGeometry(QRect(kInnerOrigin, kInnerSize));  // the inner area's place and size
 }
 
 void frmview::showListing(const QString& text) {
   lblview->setListing(text);
+  // A window that comes up has the focus on 閉じる, as at its first showing.
+  if (!isVisible()) cmdclose->setFocus();
   show();
 }
 
