@@ -14,9 +14,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "pexra/fake_library.h"
 #include "pexra/fake_services.h"
@@ -148,6 +150,64 @@ TEST_F(FrmpexraTest, EnterInEitherFieldPicksTheInputAndEnterOnAButtonPressesIt) 
   ASSERT_EQ(fakes.boxes.calls.size(), 1u) << "Enter pressed the focused 閲覧";
   EXPECT_EQ(fakes.boxes.calls[0].text, QStringLiteral("圧縮ファイルを選択して下さい。"));
   EXPECT_EQ(fakes.openDialog.requests.size(), 2u);
+}
+
+// Drags a `data` over `target` and drops it there, as a file manager does:
+// whether the drag was taken.
+bool dragAndDrop(QWidget* target, const QMimeData& data) {
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  EXPECT_EQ(enter.isAccepted(), drop.isAccepted());
+  return enter.isAccepted() && move.isAccepted() && drop.isAccepted();
+}
+
+TEST_F(FrmpexraTest, ALocalFileDroppedAnywhereFillsTheFieldsAsTheOpenDialogDoes) {
+  showActive();
+  const std::pair<const char*, QWidget*> targets[] = {{"the input field", main.txtinputfile},
+                                                      {"the output field", main.txtoutputfile},
+                                                      {"a label", main.Label1},
+                                                      {"the window", main.inner()}};
+  for (const auto& [what, target] : targets) {
+    main.txtinputfile->setText(QStringLiteral("earlier"));
+    main.txtoutputfile->setText(QStringLiteral("/elsewhere/"));
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/u/資料 2/Memo.LZH"))});
+    EXPECT_TRUE(dragAndDrop(target, file)) << what;
+    EXPECT_EQ(main.txtinputfile->text(), QStringLiteral("/home/u/資料 2/Memo.LZH")) << what;
+    EXPECT_EQ(main.txtoutputfile->text(), QStringLiteral("/home/u/資料 2/")) << what;
+  }
+  // A folder, as file managers write it, with a final slash.
+  QMimeData folder;
+  folder.setUrls({QUrl(QStringLiteral("file:///home/u/%E8%B3%87%E6%96%99/"))});
+  EXPECT_TRUE(dragAndDrop(main.txtoutputfile, folder));
+  EXPECT_EQ(main.txtinputfile->text(), QStringLiteral("/home/u/資料"));
+  EXPECT_EQ(main.txtoutputfile->text(), QStringLiteral("/home/u/"));
+}
+
+TEST_F(FrmpexraTest, ADropThatIsNoSingleLocalFileIsRefused) {
+  showActive();
+  QMimeData remote;
+  remote.setUrls({QUrl(QStringLiteral("https://example.org/a.lzh"))});
+  QMimeData two;
+  two.setUrls({QUrl::fromLocalFile(QStringLiteral("/a.lzh")), QUrl::fromLocalFile(QStringLiteral("/b.lzh"))});
+  QMimeData text;
+  text.setText(QStringLiteral("file:///home/u/a.lzh"));
+  const std::pair<const char*, const QMimeData*> drops[] = {
+      {"a remote address", &remote}, {"two files", &two}, {"text", &text}};
+  for (const auto& [what, data] : drops) {
+    for (QWidget* target : std::initializer_list<QWidget*>{main.txtinputfile, main.txtoutputfile, main.inner()}) {
+      main.txtinputfile->setText(QStringLiteral("in"));
+      main.txtoutputfile->setText(QStringLiteral("out"));
+      EXPECT_FALSE(dragAndDrop(target, *data)) << what;
+      EXPECT_EQ(main.txtinputfile->text(), QStringLiteral("in")) << what;
+      EXPECT_EQ(main.txtoutputfile->text(), QStringLiteral("out")) << what;
+    }
+  }
 }
 
 TEST_F(FrmpexraTest, QuitEndsTheProgramAtOnceWhateverElseIsOpen) {
