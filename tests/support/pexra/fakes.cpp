@@ -13,7 +13,7 @@ int FakeMessageBox::messageBox(const QString& text, core::Buttons buttons, core:
 
 QString FakeInputBox::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
   calls.push_back({prompt, title, defaultText});
-  if (answers.empty()) return QString();
+  if (answers.empty()) return acceptProposals ? defaultText : QString();
   QString answer = answers.front();
   answers.pop_front();
   return answer;

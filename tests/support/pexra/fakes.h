@@ -38,7 +38,8 @@ struct InputCall {
 class FakeInputBox : public core::InputBoxService {
  public:
   QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-  std::deque<QString> answers;  // next answers; the empty text when empty
+  std::deque<QString> answers;  // next answers; then the empty text, or the proposal:
+  bool acceptProposals = false;
   std::vector<InputCall> calls;
 };
 
@@ -105,9 +106,11 @@ class FakeProgramInfo : public core::ProgramInfo {
   QString directory() override { return programDirectory; }
   QString baseName() override { return programBaseName; }
   QString commandLine() override { return arguments; }
+  QString workingDirectory() override { return currentDirectory; }
   QString programDirectory = QStringLiteral("/opt/pexra");
   QString programBaseName = QStringLiteral("pexra");
   QString arguments;
+  QString currentDirectory = QStringLiteral("/home/u/作業");
 };
 
 }  // namespace testsupport
