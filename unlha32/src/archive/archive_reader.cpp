@@ -188,7 +188,7 @@ struct ArchiveReader::Impl {
   std::optional<Member> current;
   bool ended = false;
 
-  explicit Impl(const std::string& path) : file(path, O_RDONLY) {
+  explicit Impl(FileHandle opened) : file(std::move(opened)) {
     read = [this](uint64_t offset, uint8_t* data, size_t size) { return ahead.readAt(offset, data, size); };
     fileSize = file.size();
   }
@@ -205,13 +205,16 @@ struct ArchiveReader::Impl {
   }
 };
 
-ArchiveReader::ArchiveReader(const std::string& path) : impl_(std::make_unique<Impl>(path)) {
+ArchiveReader::ArchiveReader(const std::string& path) : ArchiveReader(FileHandle(path, O_RDONLY)) {}
+
+ArchiveReader::ArchiveReader(FileHandle file) : impl_(std::make_unique<Impl>(std::move(file))) {
   const auto first = findFirstHeader(impl_->file, impl_->read);
-  if (!first) throw Error(ErrorKind::Corrupt, "no LHA archive found").withPath(path);
+  if (!first) throw Error(ErrorKind::Corrupt, "no LHA archive found").withPath(impl_->file.path());
   impl_->nextHeader = *first;
 }
 
-ArchiveReader::ArchiveReader(const std::string& path, uint64_t headerOffset) : impl_(std::make_unique<Impl>(path)) {
+ArchiveReader::ArchiveReader(const std::string& path, uint64_t headerOffset)
+    : impl_(std::make_unique<Impl>(FileHandle(path, O_RDONLY))) {
   impl_->nextHeader = headerOffset;
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "base/file_handle.h"
 #include "base/stream.h"
 #include "format/member.h"
 
@@ -27,10 +28,12 @@ namespace lha {
 class ArchiveReader {
  public:
   // Opens the file; finds the first header (also behind a self-extracting
-  // program). Throws Error(Io) when the file cannot be opened, Error(Corrupt)
-  // when it holds no archive. An empty file, or one holding only the end
-  // marker, is an archive without members.
+  // program). Throws Error(Read) when the file cannot be opened,
+  // Error(Corrupt) when it holds no archive. An empty file, or one holding
+  // only the end marker, is an archive without members.
   explicit ArchiveReader(const std::string& path);
+  // Reads a file already open, which it takes over.
+  explicit ArchiveReader(FileHandle file);
   // Opens the file with the next header expected at `headerOffset` (a
   // Member::headerOffset of the same archive).
   ArchiveReader(const std::string& path, uint64_t headerOffset);

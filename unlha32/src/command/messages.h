@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "command/command_result.h"
 #include "command/errno_text.h"
-#include "base/error.h"
 #include "command/message.h"
 
 namespace unlha {

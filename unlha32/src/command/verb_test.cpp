@@ -1,18 +1,17 @@
 // t: decodes every chosen member and checks its CRC, writing nothing.
+#include "command/chosen_members.h"
 #include "command/messages.h"
-#include "command/operands.h"
 #include "command/verbs.h"
 
 namespace unlha {
 
-Outcome runTest(const ParsedCommand& command, lha::Progress& progress) {
-  const ArchiveOperand archive = readArchiveOperand(command);
-  const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
+Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
+  const MemberFilter filter(command.names);
   Report report;
   uint64_t tested = 0, bytes = 0;
-  for (const lha::Member& member : readHeaders(archive.path))
+  for (const lha::Member& member : readHeaders(command.archive))
     if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
-  forEachChosenMember(archive.path, filter, joinWords(command, archive.end, command.words.size()), report,
+  forEachChosenMember(command.archive, filter, command.namesText, report,
                       [&](lha::ArchiveReader& reader, const lha::Member& member) {
                         progress.check();
                         if (member.kind != lha::MemberKind::File) return true;

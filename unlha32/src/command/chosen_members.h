@@ -1,0 +1,56 @@
+// Which members of an archive a command chooses, and the walks over them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "archive/archive_reader.h"
+#include "command/pattern.h"
+#include "format/member.h"
+
+namespace unlha {
+
+// Which members the patterns choose. No patterns, or "*.*" / "*" among them,
+// choose every member. A pattern that holds "/" is matched against the whole
+// stored path, any other against the member's last component; letter case
+// plays no part. Names without wildcards are looked up, not scanned, so a
+// long list of names costs one look-up per member.
+class MemberFilter {
+ public:
+  explicit MemberFilter(const std::vector<std::string>& patterns);
+  bool matches(const lha::Member& member) const;
+  bool choosesAll() const { return all_; }
+  bool empty() const { return empty_; }
+
+ private:
+  std::vector<Pattern> patterns_;          // those with wildcards
+  std::unordered_set<std::string> paths_;  // folded names with "/", matched against the whole path
+  std::unordered_set<std::string> names_;  // other folded names, matched against the last component
+  bool all_ = true;
+  bool empty_ = true;
+};
+
+// Visits, in archive order, every member that `filter` chooses, until
+// `visit` returns false. Damage to the archive ends the walk with a failure
+// in the report; so does a filter with patterns that chose no member
+// (`patterns` is their text, for the message).
+class Report;
+void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
+                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit);
+
+// Like forEachChosenMember for a walk that needs the headers only: through
+// `known` (every header, as memberPatterns handed them back) when given,
+// otherwise by reading the archive.
+void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
+                         const MemberFilter& filter, const std::string& patterns, Report& report,
+                         const std::function<bool(const lha::Member&)>& visit);
+
+// The headers of every member, in order. Stops quietly at the first damage,
+// which the verb's own pass then reports; `whole` tells whether it read to
+// the end.
+std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole = nullptr);
+
+}  // namespace unlha
