@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "platform/fonts.h"
+#include "platform/title_bar.h"
 #include "ui/forms.h"
 #include "ui/frmver.h"
 #include "ui/program_icon.h"
@@ -101,6 +102,7 @@ frmpexra::frmpexra(Forms& forms)
       commands_(forms.module1(), forms.services().boxes, forms.services().openDialog),
       inner_(new QWidget(this)) {
   setObjectName(QStringLiteral("frmpexra"));
+  platform::askForTitleBar(this, platform::TitleButtons::None);
   setWindowTitle(QStringLiteral("PEXRA"));
   setWindowIcon(programIcon());
   // The Japanese system font the fixed layout was drawn for.

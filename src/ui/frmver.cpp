@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/fonts.h"
+#include "platform/title_bar.h"
 #include "ui/dialog_keys.h"
 #include "ui/program_icon.h"
 #include "ui/window_flags.h"
@@ -51,6 +52,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QPoint pla
 
 frmver::frmver() : QWidget(nullptr, kNoControlBox) {
   setObjectName(QStringLiteral("frmver"));
+  platform::askForTitleBar(this, platform::TitleButtons::None);
   setWindowTitle(QStringLiteral("PEXRA"));
   setWindowIcon(programIcon());
   setAutoFillBackground(true);

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "platform/fonts.h"
+#include "platform/title_bar.h"
 #include "ui/dialog_keys.h"
 #include "ui/forms.h"
 #include "ui/listing_text.h"
@@ -40,6 +41,7 @@ bool movesThroughText(const QKeyEvent* key) {
 
 frmview::frmview(Forms& forms) : QWidget(nullptr, kNoControlBox), forms_(forms) {
   setObjectName(QStringLiteral("frmview"));
+  platform::askForTitleBar(this, platform::TitleButtons::None);
   setWindowTitle(QStringLiteral("閲覧 （画面からはみ出るときは、下端をﾄﾞﾗｯｸﾞして下さい。）"));
   setWindowIcon(programIcon());
 
