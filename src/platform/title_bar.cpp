@@ -39,9 +39,12 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 }
 
 void writeHints(QWidget* window, TitleButtons buttons) {
+  // The offscreen platform answers to the X11 interface too, without a
+  // connection.
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) return;
   const xcb_atom_t atom = internAtom(connection, "_MOTIF_WM_HINTS");
   if (atom == XCB_ATOM_NONE) return;
   uint32_t functions = kFunctionMove | kFunctionResize;

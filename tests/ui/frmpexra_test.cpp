@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -467,6 +470,8 @@ TEST(FrmpexraOpenDialog, PicksAFileOrChangesNothing) {
   QStringList filters;
   int preselected = -1;
   QStringList shownFirst, shownSecond;
+  QString folderType;
+  bool columnsFit = false;
   const auto listed = [](QFileDialog* dialog) {
     auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
     QStringList names;
@@ -490,6 +495,21 @@ TEST(FrmpexraOpenDialog, PicksAFileOrChangesNothing) {
     for (int i = 0; i < combo->count(); ++i) filters << combo->itemText(i);
     preselected = combo->currentIndex();
     shownFirst = listed(dialog);
+    // The detail view's words are Japanese and its columns wide enough.
+    auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* files = qobject_cast<QFileSystemModel*>(details->model());
+    ASSERT_NE(files, nullptr);
+    const QModelIndex parent = files->index(QDir(folder.path()).absolutePath() + QStringLiteral("/.."));
+    for (int wait = 0; wait < 250 && folderType.isEmpty(); ++wait) {
+      QTest::qWait(20);
+      for (int row = 0; row < files->rowCount(parent); ++row)
+        if (files->isDir(files->index(row, 0, parent))) folderType = files->index(row, 2, parent).data().toString();
+    }
+    columnsFit = true;
+    for (int column = 1; column < 4; ++column) {
+      const QString header = details->model()->headerData(column, Qt::Horizontal).toString();
+      columnsFit = columnsFit && details->header()->sectionSize(column) > details->fontMetrics().horizontalAdvance(header);
+    }
     combo->setCurrentIndex(1);
     emit combo->activated(1);
     QTest::qWait(50);
@@ -505,6 +525,8 @@ TEST(FrmpexraOpenDialog, PicksAFileOrChangesNothing) {
   EXPECT_EQ(title, QStringLiteral("テキストファイル選択"));
   EXPECT_EQ(filters, (QStringList{"圧縮ファイル(*.lzh)", "すべてのファイル(*.*)"}));
   EXPECT_EQ(preselected, 0);
+  EXPECT_EQ(folderType, QStringLiteral("フォルダー"));
+  EXPECT_TRUE(columnsFit);
   EXPECT_EQ(shownFirst, (QStringList{"B.LZH", "a.lzh"}));
   EXPECT_EQ(shownSecond, (QStringList{"B.LZH", "README", "a.lzh", "c.txt"}));
   const QString folderPath = QDir(folder.path()).absolutePath();
