@@ -1,11 +1,14 @@
 #include "platform/qt_message_box.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+
+#include "platform/box_width.h"
 
 namespace platform {
 
@@ -48,6 +51,16 @@ void placeBeside(QDialog& box, const QWidget* owner) {
   box.move(x, y);
 }
 
+// A message box sizes itself for short texts and breaks a long path over
+// lines, at any character; a strut in its layout gives a path room.
+void widen(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  const int width = boxWidth(box, box.text().split(u'\n') + box.informativeText().split(u'\n'));
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 }  // namespace
 
 int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
@@ -86,6 +99,7 @@ int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::I
       break;
   }
   box.setDefaultButton(ok != nullptr ? ok : yes);
+  widen(box);
   placeBeside(box, box.parentWidget());
   box.exec();
 
