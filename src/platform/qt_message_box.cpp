@@ -64,7 +64,7 @@ void widen(QMessageBox& box) {
 }  // namespace
 
 int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
-                             const QString& detail) {
+                             const QString& detail, const QString& report) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(title.isEmpty() ? core::kProgramTitle : title);
   box.setText(text);
@@ -76,6 +76,8 @@ int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::I
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
       label->setTextFormat(Qt::PlainText);
   }
+  // Qt's details pane: plain text, behind its own button.
+  if (!report.isEmpty()) box.setDetailedText(report);
 
   QPushButton* ok = nullptr;
   QPushButton* cancel = nullptr;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextEdit>
 
 #include "pexra/modal_driver.h"
 #include "platform/box_width.h"
@@ -62,6 +64,34 @@ TEST(QtBoxes, AMessageBoxIsWideEnoughForAPathAndNoWiderThanTheScreenAllows) {
     EXPECT_LE(width, screenWidth()) << c.what;
   }
   EXPECT_EQ(pendingModalSteps(), 0);
+}
+
+TEST(QtBoxes, TheErrorBoxShowsTheSummaryAndTheWholeReportOnDemand) {
+  QStringList report{QStringLiteral("新しいファイルを残しました: f1.txt"), QStringLiteral("0 個のファイルを解凍しました（0 バイト）。")};
+  for (int i = 2; i <= 300; ++i) report << QStringLiteral("新しいファイルを残しました: 資料/f%1.txt").arg(i);
+  const QString summary = QStringLiteral("300 個のファイルを処理できませんでした。1 個目は「新しいファイルを残しました: f1.txt」です。");
+  QString informative;
+  QString detailed;
+  QString shownDetails;
+  int height = 0;
+  whenModal([&](QWidget* widget) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    informative = box->informativeText();
+    detailed = box->detailedText();
+    // Qt's own button opens the details pane, in plain text.
+    for (QAbstractButton* button : box->buttons())
+      if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+    if (auto* pane = box->findChild<QTextEdit*>()) shownDetails = pane->isVisible() ? pane->toPlainText() : QString();
+    height = box->height();
+    pressButton(box, QStringLiteral("OK"));
+  });
+  platform::QtMessageBox boxes;
+  boxes.messageBox(QStringLiteral("正しく処理されませんでした。"), core::Buttons::Ok, core::Icon::Error,
+                   QStringLiteral("エラー"), summary, report.join(u'\n'));
+  EXPECT_EQ(informative, summary);
+  EXPECT_EQ(detailed, report.join(u'\n'));
+  EXPECT_EQ(shownDetails, report.join(u'\n'));
+  EXPECT_LE(height, QGuiApplication::primaryScreen()->availableGeometry().height()) << "the pane scrolls";
 }
 
 }  // namespace

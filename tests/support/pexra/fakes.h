@@ -19,12 +19,13 @@ struct BoxCall {
   core::Icon icon;
   QString title;
   QString detail = QString();
+  QString report = QString();
 };
 
 class FakeMessageBox : public core::MessageBoxService {
  public:
   int messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
-                 const QString& detail = QString()) override;
+                 const QString& detail = QString(), const QString& report = QString()) override;
   std::deque<int> answers;  // next answers; OK when empty
   std::vector<BoxCall> calls;
 };
@@ -70,6 +71,7 @@ class FakeArchiver : public core::ArchiverLibrary {
   core::ArchiverReply unlha(const QString& command, int bufferSize) override;
   int32_t result = 0;
   QString output;
+  QString report;  // the whole report, beside the output cut to the buffer
   std::deque<core::ArchiverReply> replies;  // answered first, one per call; then result and output
   std::vector<ArchiverCall> calls;
 };
