@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
   // Read again without the options that Qt took for itself (-style, -platform).
   const core::ProgramOptions options = core::parseProgramOptions(QCoreApplication::arguments());
   // Ties the windows to the installed desktop entry (its name and icon).
-  QGuiApplication::setDesktopFileName(QStringLiteral("pexra"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.pexra.Pexra"));
   // Qt's own texts (the Open dialog's) in Japanese, like the program's.
   QTranslator qtTexts;
   if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
