@@ -6,11 +6,12 @@
 namespace unlha {
 
 Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
-  const MemberFilter filter(command.names);
+  const MemberFilter filter(command.names, command.switches.exactNames);
   Report report;
   uint64_t tested = 0, bytes = 0;
-  for (const lha::Member& member : readHeaders(command.archive))
+  visitHeaders(command.archive, [&](const lha::Member& member) {
     if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
+  });
   forEachChosenMember(command.archive, filter, command.namesText, report,
                       [&](lha::ArchiveReader& reader, const lha::Member& member) {
                         progress.check();
