@@ -2,7 +2,8 @@
 
 #include <QSet>
 
-#include "core/member_listing.h"
+#include "core/archivetree.h"
+#include "core/machinelisting.h"
 #include "core/pathrules.h"
 
 namespace core {
@@ -84,19 +85,22 @@ int BatchActions::extract(const QStringList& archives, const QString& chosenFold
   QList<Failure> failures;
   qsizetype done = 0;
   for (const QString& archive : archives) {
-    const MemberListing listing = listMembers(s_.archiver, archive);
+    const ArchiverReply listing = s_.archiver.unlha(machineListingCommand(archive), kMachineListingBufferSize);
     if (listing.result == kCancelledResult) break;
     ++done;
-    if (listing.members.isEmpty()) {  // not an archive, or nothing readable in it
-      failures.append({archive, listing.messages.value(0)});
+    const std::vector<ArchiveEntry> members = parseMachineListing(listing.output);
+    if (members.empty()) {  // not an archive, or nothing readable in it
+      failures.append({archive, reasonOf(listing.output)});
       continue;
     }
     QStringList paths;
-    for (const ListedMember& member : listing.members) paths << member.name;
+    for (const ArchiveEntry& member : members) paths << member.path;
     const QString folder = chosenFolder.isEmpty() ? folderOf(archive) : chosenFolder;
-    // A damaged archive goes into a folder of its own, whatever it holds.
-    const QString target = listing.result == 0 ? targetFor(archive, paths, folder)
-                                               : addbslash(freeName(folder + withoutextension(lastComponent(archive))));
+    // A damaged archive, or one too large to list whole here, goes into a
+    // folder of its own, whatever it holds.
+    const bool whole = listing.result == 0 && isWholeMachineListing(listing.output);
+    const QString target = whole ? targetFor(archive, paths, folder)
+                                 : addbslash(freeName(folder + withoutextension(lastComponent(archive))));
     const ArchiverReply reply =
         s_.archiver.unlha(QStringLiteral("x ") + quotedName(archive) + u' ' + quotedName(target), kReportBuffer);
     if (reply.result == kCancelledResult) {

@@ -1,10 +1,9 @@
 #include "core/module1.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <limits>
 #include <optional>
-
-#include "core/member_listing.h"
 
 namespace core {
 
@@ -22,6 +21,20 @@ QString detailOf(const QString& report) {
     lines << QStringLiteral("…");
   }
   return lines.join(u'\n');
+}
+
+// A report cut to its buffer ends with the line "（以下 N バイト省略）" and
+// no line break after it (a whole report ends with one): N, or nothing when
+// the report is whole.
+std::optional<qint64> omittedBytes(const QString& report) {
+  static const QRegularExpression note(QStringLiteral("（以下 (\\d+) バイト省略）\\z"));
+  const QRegularExpressionMatch match = note.match(report);
+  if (!match.hasMatch()) return std::nullopt;
+  const qsizetype start = match.capturedStart();
+  if (start > 0 && report[start - 1] != u'\n') return std::nullopt;
+  bool ok = false;
+  const qint64 omitted = match.captured(1).toLongLong(&ok);
+  return ok ? std::optional<qint64>(omitted) : std::nullopt;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <filesystem>
 
-#include "core/member_listing.h"
+#include "core/machinelisting.h"
 #include "pexra/fakes.h"
 #include "platform/background_archiver.h"
 #include "platform/stat_attribute_query.h"
@@ -134,9 +134,10 @@ TEST_F(BatchActionsTest, CompressMakesOneArchiveNamedAfterTheItemOrTheirFolder) 
             0);
   EXPECT_TRUE(boxes.calls.empty());
   EXPECT_TRUE(inputs.calls.empty());
-  core::MemberListing listing = core::listMembers(archiver, path("work/work.lzh"));
   QStringList names;
-  for (const core::ListedMember& member : listing.members) names << member.name;
+  for (const core::ArchiveEntry& member :
+       core::parseMachineListing(archiver.unlha(core::machineListingCommand(path("work/work.lzh")), 1 << 16).output))
+    names << member.path;
   names.sort();
   EXPECT_EQ(names, (QStringList{"report 2024.txt", "メモ.txt", "写真 集", "写真 集/sub", "写真 集/sub/p 1.jpg"}));
 
