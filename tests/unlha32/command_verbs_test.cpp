@@ -56,12 +56,18 @@ TEST_F(Verbs, DeleteRemovesTheChosenMembersOnly) {
   EXPECT_EQ(readFile(archive_), before);
 }
 
-TEST_F(Verbs, DeleteThroughALinkChangesTheArchiveItLeadsTo) {
-  // As for packing: the link stays, the archive it names loses the member.
+TEST_F(Verbs, PackingAndDeletingThroughALinkChangeTheArchiveItLeadsTo) {
+  // The link stays; the archive it names gains or loses the member.
   const fs::path link = scratch_ / "alias.lzh";
   fs::create_symlink("arc.lzh", link);
-  const auto call = callUnlha("d " + link.string() + " b.log", 120);
-  ASSERT_EQ(call.result, 0) << call.output;
+  writeFile(scratch_ / "new.txt", "new");
+  const auto added = callUnlha("a " + link.string() + " " + (scratch_ / "new.txt").string(), 120);
+  ASSERT_EQ(added.result, 0) << added.output;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(callUnlha("l " + archive_ + " new.txt").result, 0);
+
+  const auto deleted = callUnlha("d " + link.string() + " b.log", 120);
+  ASSERT_EQ(deleted.result, 0) << deleted.output;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(callUnlha("l " + archive_ + " b.log").result, 3);
 }

@@ -42,7 +42,7 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
                          Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit);
 
 // Like forEachChosenMember for a walk that needs the headers only: through
-// `known` (every header, as memberPatterns handed them back) when given,
+// `known` (every header, as resolveCommand kept them) when given,
 // otherwise by reading the archive.
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,

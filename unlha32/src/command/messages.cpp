@@ -50,6 +50,7 @@ Result resultOf(const lha::Error& error) {
     case ErrorKind::LinkLoop:
     case ErrorKind::ArchiveItself: return kUnsafeName;
     case ErrorKind::Cancelled: return kCancelled;
+    case ErrorKind::NoThread:
     case ErrorKind::Internal: return kInternal;
   }
   return kInternal;
@@ -85,6 +86,7 @@ Message messageOf(const lha::Error& error) {
     case ErrorKind::LinkLoop: return {"循環するリンクは作りません", link, ""};
     case ErrorKind::ArchiveItself: return {"解凍中の書庫そのものは上書きしません", path, ""};
     case ErrorKind::Cancelled: return {"キャンセルしました。", "", ""};
+    case ErrorKind::NoThread: return {"スレッドを開始できません", "", describeErrno(error.errorNumber())};
     case ErrorKind::Internal: break;
   }
   return {"内部エラーです", error.member().empty() ? path : error.member(), ""};

@@ -9,10 +9,10 @@
 #include <atomic>
 #include <exception>
 #include <map>
-#include <thread>
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
+#include "base/thread_group.h"
 #include "codec/encoder.h"
 #include "command/display_text.h"
 #include "command/messages.h"
@@ -173,10 +173,15 @@ class PackJob {
         }
       }
     };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+    lha::ThreadGroup helpers;
+    try {
+      for (unsigned t = 1; t < threads; ++t) helpers.start([&work, t] { work(t); });
+    } catch (const lha::Error&) {
+      failed = true;  // the helpers started stop after the member they pack
+      throw;
+    }
     work(0);
-    for (std::thread& helper : helpers) helper.join();
+    helpers.join();
     for (const std::exception_ptr& error : errors)
       if (error) std::rethrow_exception(error);
     for (Scratch& s : scratch_) {
