@@ -4,6 +4,7 @@
 #include "archive/archive_writer.h"
 #include "command/chosen_members.h"
 #include "command/messages.h"
+#include "command/update_lock.h"
 #include "command/verbs.h"
 #include "fs/atomic_file.h"
 #include "fs/resolve.h"
@@ -11,10 +12,11 @@
 namespace unlha {
 
 Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
+  const ArchiveLock lock = lockForUpdate(command.archive, progress);
   const MemberFilter filter(command.names);
 
   std::vector<lha::Member> members;
-  if (command.headers) {
+  if (command.headers && !lock.waited()) {
     members = *command.headers;
   } else {
     try {
@@ -25,7 +27,7 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
       failWith(e);
     }
   }
-  uint64_t removed = 0;
+  uint64_t removed = 0, kept = 0;
   for (const lha::Member& member : members) {
     if (filter.matches(member))
       ++removed;
@@ -43,8 +45,13 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
     lha::ArchiveWriter writer(output.openForWriting(), options);
     lha::ArchiveReader reader(command.archive);
     lha::Member member;
+    removed = kept = 0;  // as the archive stands under the lock
     while (reader.next(member)) {
-      if (filter.matches(member)) continue;
+      if (filter.matches(member)) {
+        ++removed;
+        continue;
+      }
+      ++kept;
       progress.setMember(member.path);
       writer.copyMember(reader);
       progress.addDone(member.packedSize);
@@ -56,7 +63,7 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
   progress.check();
   output.commit();
   return {kOk, std::to_string(removed) + " 個のメンバーを削除しました。残りは " +
-                   std::to_string(members.size() - removed) + " 個です。\n"};
+                   std::to_string(kept) + " 個です。\n"};
 }
 
 }  // namespace unlha
