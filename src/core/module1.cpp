@@ -2,31 +2,16 @@
 
 #include <QStringList>
 
+#include "core/failurereport.h"
+
 namespace core {
 
-namespace {
-
-// The most of a report that the error box shows (a failed listing brings the
-// whole listing).
-constexpr qsizetype kDetailLines = 12;
-
-// The report as the error box's detail: which file, and why.
-QString detailOf(const QString& report) {
-  QStringList lines = report.trimmed().split(u'\n');
-  if (lines.size() > kDetailLines) {
-    lines.resize(kDetailLines);
-    lines << QStringLiteral("…");
-  }
-  return lines.join(u'\n');
-}
-
-}  // namespace
-
-void Module1::tell(const ArchiverReply& reply) {
-  if (reply.result != UNLHA_OK) {
-    boxes_.messageBox(QStringLiteral("正しく処理されませんでした。"), Buttons::Ok, Icon::Error,
-                      QStringLiteral("エラー"), detailOf(reply.output));
-  }
+void Module1::tell(const ArchiverReply& reply, bool listing) {
+  if (reply.result == UNLHA_OK) return;
+  const QString& report = reply.report.isEmpty() ? reply.output : reply.report;
+  const FailureText text = listing ? listingfailuretext(report) : failuretext(report);
+  boxes_.messageBox(QStringLiteral("正しく処理されませんでした。"), Buttons::Ok, Icon::Error, QStringLiteral("エラー"),
+                    text.summary, text.details);
 }
 
 ArchiverReply Module1::call(const QString& command, int bufferSize, ArchiverAction action) {
@@ -49,7 +34,7 @@ bool Module1::dounpress(const QString& archive, const QString& directory) {
 bool Module1::doview(const QString& archive) {
   const QString command = QStringLiteral("l ") + archive;
   const ArchiverReply reply = archiver_.unlha(command, kListingBufferSize, ArchiverAction::List);
-  tell(reply);
+  tell(reply, true);
   listing_.showListing(reply.output);
   return reply.result == UNLHA_OK;
 }

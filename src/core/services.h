@@ -26,9 +26,10 @@ class MessageBoxService {
   virtual ~MessageBoxService() = default;
   // Modal. An empty title shows kProgramTitle. Closing the box from its title
   // bar or with Escape answers AnswerCancel. A `detail` shows below the text,
-  // in smaller print (the archiver's report after a failure).
+  // in smaller print (the summary of the archiver's report after a failure);
+  // a `report` is shown whole on demand.
   virtual int messageBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
-                         const QString& detail = QString()) = 0;
+                         const QString& detail = QString(), const QString& report = QString()) = 0;
 };
 
 class InputBoxService {
@@ -81,9 +82,10 @@ class HelpFileReader {
 class ProgramInfo {
  public:
   virtual ~ProgramInfo() = default;
-  virtual QString directory() = 0;    // the program file's directory, no final separator
-  virtual QString baseName() = 0;     // the program file's name without extension ("pexra")
-  virtual QString commandLine() = 0;  // the arguments after the program's name, joined with one blank
+  virtual QString directory() = 0;         // the program file's directory, no final separator
+  virtual QString baseName() = 0;          // the program file's name without extension ("pexra")
+  virtual QString commandLine() = 0;       // the arguments after the program's name, joined with one blank
+  virtual QString workingDirectory() = 0;  // the folder the program was started in, no final separator
 };
 
 class ProgramEnd {
@@ -96,7 +98,10 @@ class ProgramEnd {
 
 struct ArchiverReply {
   int32_t result = UNLHA_OK;  // or one of the library's UNLHA_E_* values
-  QString output;             // the whole report, or the buffer up to its first NUL (or the whole buffer)
+  // What the library left in the buffer, up to its first NUL (or the whole
+  // buffer); the whole report where the library hands it over.
+  QString output;
+  QString report = QString();  // the whole report, where the library hands it over (empty otherwise)
 };
 
 // What a call of the library does, for the windows that show it.

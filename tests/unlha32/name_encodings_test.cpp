@@ -124,6 +124,8 @@ TEST_F(NameEncodings, EachOriginLevelAndSwitchGivesItsName) {
       {"empty UTF-16 name: legacy", 2, member(legacy, 'U', {{0x44, ""}}), "", legacy, legacy},
       {"Unix bytes in no encoding: kept", 2, member("caf\xE9", 'U'), "", "caf\xE9", "caf\\xE9"},
       {"-nutf-8 on bytes that are not UTF-8: kept", 1, member("x\xFE\xFE", 'M'), "-nutf8", "x\xFE\xFE", "x\\xFE\\xFE"},
+      {"Unix bytes that pass for code page 932", 2, member("f\xE8te", 'U'), "", "f鑼e", "f鑼e"},
+      {"the same with -nutf-8: kept", 2, member("f\xE8te", 'U'), "-nutf-8", "f\xE8te", "f\\xE8te"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
