@@ -92,19 +92,24 @@ std::string rawLevel2Archive(const std::vector<RawMember>& members) {
 namespace {
 
 // One level-0 member: `packed` under `method`, with the size and CRC of
-// `original`.
+// `original`. At level 1 the OS ID 'U' and an empty list of extended headers
+// follow the CRC.
 std::string level0Member(const std::string& method, const std::string& name, const std::string& packed,
-                         const std::string& original) {
+                         const std::string& original, int level = 0) {
   std::string body;  // from offset 2
   body += method;
   put32(body, static_cast<uint32_t>(packed.size()));
   put32(body, static_cast<uint32_t>(original.size()));
   put32(body, (uint32_t{0x5121} << 16) | 0x6000);  // 2020-09-01 12:00:00
   body += '\x20';
-  body += '\x00';
+  body += static_cast<char>(level);
   body += static_cast<char>(name.size());
   body += name;
   put16(body, crcOf(original));
+  if (level == 1) {
+    body += 'U';
+    put16(body, 0);
+  }
   uint8_t sum = 0;
   for (char c : body) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
   return std::string(1, static_cast<char>(body.size())) + static_cast<char>(sum) + body + packed;
@@ -120,6 +125,14 @@ std::string rawPackedArchive(const std::string& method, const std::string& name,
 std::string rawLevel0Archive(const std::vector<RawMember>& members) {
   std::string archive;
   for (const RawMember& m : members) archive += level0Member(m.directory ? "-lhd-" : "-lh0-", m.name, m.data, m.data);
+  archive += '\0';
+  return archive;
+}
+
+std::string rawLevel1Archive(const std::vector<RawMember>& members) {
+  std::string archive;
+  for (const RawMember& m : members)
+    archive += level0Member(m.directory ? "-lhd-" : "-lh0-", m.name, m.data, m.data, 1);
   archive += '\0';
   return archive;
 }

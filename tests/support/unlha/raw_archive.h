@@ -40,6 +40,9 @@ std::string rawLevel2Archive(const std::vector<RawMember>& members);
 // separators), no extension area.
 std::string rawLevel0Archive(const std::vector<RawMember>& members);
 
+// A level-1 archive of the same members: OS 'U', no extended headers.
+std::string rawLevel1Archive(const std::vector<RawMember>& members);
+
 // A level-0 archive of one member whose data was packed elsewhere: `packed`
 // under `method` ("-pm1-"), with the size and CRC of `original`.
 std::string rawPackedArchive(const std::string& method, const std::string& name, const std::string& packed,

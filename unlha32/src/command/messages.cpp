@@ -35,6 +35,7 @@ Result resultOf(const lha::Error& error) {
     case ErrorKind::Changed: return kChanged;
     case ErrorKind::Corrupt:
     case ErrorKind::Truncated:
+    case ErrorKind::HeadersAfterEnd:
     case ErrorKind::EmptyName: return kCorrupt;
     case ErrorKind::Crc: return kCrcError;
     case ErrorKind::UnknownMethod: return kUnknownMethod;
@@ -64,7 +65,13 @@ Message messageOf(const lha::Error& error) {
     case ErrorKind::Write: return {"書き込みエラー", path, describeErrno(error.errorNumber())};
     case ErrorKind::Changed:
       return {"圧縮中にファイルの大きさが変わりました", path.empty() ? error.member() : path, ""};
-    case ErrorKind::Corrupt: return aboutArchive("書庫が壊れています", error);
+    case ErrorKind::Corrupt:
+      // A member's packed data that does not decode; otherwise a header.
+      if (!error.member().empty()) return {"データが壊れています", error.member(), ""};
+      return aboutArchive("書庫が壊れています", error);
+    case ErrorKind::HeadersAfterEnd:
+      return {"書庫の終わりの後にもメンバーがあります", error.path(),
+              error.hasOffset() ? groupedNumber(error.offset()) + " バイト目から" : ""};
     case ErrorKind::Truncated: return aboutArchive("書庫が途中で切れています", error);
     case ErrorKind::Crc: return aboutArchive("CRC エラー", error);
     case ErrorKind::UnknownMethod: {
@@ -103,6 +110,35 @@ void failWritingArchive(const std::string& archive, const lha::Error& error) {
   throw CommandError(kWriteError, {"書き込みエラー", archive, describeErrno(error.errorNumber())});
 }
 
+void tellSkipped(Report& report, const lha::SkippedRegion& region) {
+  const lha::Error& e = region.cause;
+  if (e.kind() == lha::ErrorKind::HeadersAfterEnd && region.to == region.from + 1) {
+    report.note({"続けてつながった書庫も読みました", e.path(), groupedNumber(region.to) + " バイト目から"});
+    return;
+  }
+  Message message = messageOf(e);
+  message.cause = groupedNumber(region.from) + "〜" + groupedNumber(region.to) + " バイト目を飛ばしました";
+  report.fail(kCorrupt, message);
+}
+
+std::string salvageHint(const lha::Error& error) {
+  if (!error.hasOffset()) return "";
+  const std::string at = groupedNumber(error.offset()) + " バイト目";
+  if (error.kind() == lha::ErrorKind::HeadersAfterEnd)
+    return at + "の終わりの印より後を読んでいません。unlha に -s1 を付けると続きのメンバーも読みます。";
+  if (error.kind() == lha::ErrorKind::Corrupt && error.member().empty())
+    return at + "のヘッダーが壊れていて、その先を読めません。unlha に -s1 を付けると先のメンバーを探します。";
+  return "";
+}
+
+std::string memberTotals(uint64_t good, uint64_t damaged, uint64_t unknownMethod) {
+  std::string text = "正常 " + groupedNumber(good) + " 個、破損 " + groupedNumber(damaged) + " 個";
+  if (unknownMethod > 0) text += "、未対応 " + groupedNumber(unknownMethod) + " 個";
+  return text + "。";
+}
+
+bool damagesMember(Result code) { return code == kCrcError || code == kCorrupt; }
+
 void Report::fail(Result code, Message message) {
   if (result_ == kOk) {
     result_ = code;
@@ -117,6 +153,7 @@ void Report::note(const Message& message) { lines_.push_back(message.text()); }
 std::string Report::render(const std::string& summary) const {
   std::string out;
   if (failed()) out += first_.text(kFirstLineBytes) + "\n";
+  if (!hint_.empty()) out += hint_ + "\n";
   if (!summary.empty()) out += summary + "\n";
   for (const std::string& line : lines_) out += line + "\n";
   return out;

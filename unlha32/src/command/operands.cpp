@@ -91,10 +91,14 @@ void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::
 }  // namespace
 
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit) {
+                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit,
+                         bool salvage) {
   uint64_t chosen = 0;
   try {
-    lha::ArchiveReader reader(archive);
+    lha::ReaderOptions options;
+    options.salvage = salvage;
+    options.skipped = [&](const lha::SkippedRegion& region) { tellSkipped(report, region); };
+    lha::ArchiveReader reader(archive, options);
     lha::Member member;
     for (;;) {
       try {
@@ -110,16 +114,18 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
     }
   } catch (const lha::Error& e) {
     report.fail(e);
+    if (!salvage) report.hint(salvageHint(e));
   }
   tellWhenNoneChosen(chosen, filter, patterns, report);
 }
 
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         const std::function<bool(const lha::Member&)>& visit) {
+                         const std::function<bool(const lha::Member&)>& visit, bool salvage) {
   if (!known) {
-    forEachChosenMember(archive, filter, patterns, report,
-                        [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); });
+    forEachChosenMember(
+        archive, filter, patterns, report,
+        [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); }, salvage);
     return;
   }
   uint64_t chosen = 0;
@@ -131,15 +137,19 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
   tellWhenNoneChosen(chosen, filter, patterns, report);
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole) {
+std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole, bool salvage) {
   std::vector<lha::Member> members;
   if (whole != nullptr) *whole = false;
   try {
-    lha::ArchiveReader reader(archive);
+    // Stretches passed over make the headers less than whole too.
+    bool lost = false;
+    lha::ReaderOptions options;
+    options.salvage = salvage;
+    options.skipped = [&](const lha::SkippedRegion&) { lost = true; };
+    lha::ArchiveReader reader(archive, options);
     lha::Member member;
     // A member without a name is passed over here, but then the headers are
     // not whole: the verb's own pass reports it (and a rewrite would lose it).
-    bool lost = false;
     for (;;) {
       try {
         if (!reader.next(member)) break;
@@ -153,6 +163,39 @@ std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole) {
   } catch (const lha::Error&) {
   }
   return members;
+}
+
+std::vector<lha::Member> readMembersToRewrite(const std::string& archive, bool salvage, Report& report) {
+  std::vector<lha::Member> members;
+  try {
+    lha::ReaderOptions options;
+    options.salvage = salvage;
+    options.skipped = [&](const lha::SkippedRegion& region) { tellSkipped(report, region); };
+    lha::ArchiveReader reader(archive, options);
+    lha::Member member;
+    for (;;) {
+      try {
+        if (!reader.next(member)) break;
+        members.push_back(member);
+      } catch (const lha::Error& e) {
+        if (!salvage || e.kind() != lha::ErrorKind::EmptyName) throw;
+        report.fail(e);
+      }
+    }
+  } catch (const lha::Error& e) {
+    failWith(e);
+  }
+  return members;
+}
+
+bool nextMemberToRewrite(lha::ArchiveReader& reader, lha::Member& member) {
+  for (;;) {
+    try {
+      return reader.next(member);
+    } catch (const lha::Error& e) {
+      if (e.kind() != lha::ErrorKind::EmptyName) throw;
+    }
+  }
 }
 
 namespace {
@@ -203,7 +246,7 @@ std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t fir
   for (size_t i = first; i < end; ++i) unquoted += command.words[i].quoted ? 0 : 1;
   if (unquoted < 2) return splitNames(command, first, end, {[](const std::string&) { return false; }, {}});
   bool whole = false;
-  std::vector<lha::Member> members = readHeaders(archive, &whole);
+  std::vector<lha::Member> members = readHeaders(archive, &whole, command.switches.salvage);
   const MemberNames names(members);
   std::vector<std::string> patterns =
       splitNames(command, first, end,

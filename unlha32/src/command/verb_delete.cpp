@@ -18,18 +18,10 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
   std::optional<std::vector<lha::Member>> headers;
   const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers));
 
-  std::vector<lha::Member> members;
-  if (headers) {
-    members = std::move(*headers);
-  } else {
-    try {
-      lha::ArchiveReader reader(archive.path);
-      lha::Member member;
-      while (reader.next(member)) members.push_back(member);
-    } catch (const lha::Error& e) {
-      failWith(e);
-    }
-  }
+  const bool salvage = command.switches.salvage;
+  Report report;  // with -s1: what the damaged archive loses
+  std::vector<lha::Member> members =
+      headers ? std::move(*headers) : readMembersToRewrite(archive.path, salvage, report);
   uint64_t removed = 0;
   for (const lha::Member& member : members) {
     if (filter.matches(member))
@@ -48,9 +40,9 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
     lha::WriterOptions options;
     options.progress = &progress;
     lha::ArchiveWriter writer(output.writePath(), options);
-    lha::ArchiveReader reader(archive.path);
+    lha::ArchiveReader reader(archive.path, lha::ReaderOptions{salvage, {}});
     lha::Member member;
-    while (reader.next(member)) {
+    while (nextMemberToRewrite(reader, member)) {
       if (filter.matches(member)) continue;
       progress.setMember(member.path);
       writer.copyMember(reader);
@@ -62,8 +54,8 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
   }
   progress.check();
   output.commit();
-  return {kOk, std::to_string(removed) + " 個のメンバーを削除しました。残りは " +
-                   std::to_string(members.size() - removed) + " 個です。\n"};
+  return {report.result(), report.render(std::to_string(removed) + " 個のメンバーを削除しました。残りは " +
+                                         std::to_string(members.size() - removed) + " 個です。")};
 }
 
 }  // namespace unlha

@@ -18,7 +18,8 @@ Outcome runList(const ParsedCommand& command, lha::Progress& progress) {
                         progress.check();
                         text += listing.member(member);
                         return true;
-                      });
+                      },
+                      command.switches.salvage);
   text += listing.totals();
   text.pop_back();  // render() ends every line itself
   return {report.result(), report.render(text)};

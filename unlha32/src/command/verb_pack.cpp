@@ -132,10 +132,10 @@ class PackJob {
     }
     size_t position = 0;
     if (!members.empty()) {
-      lha::ArchiveReader reader(archive_);
+      lha::ArchiveReader reader(archive_, lha::ReaderOptions{switches_.salvage, {}});
       lha::Member member;
       for (size_t i = 0; i < members.size(); ++i) {
-        if (!reader.next(member)) throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
+        if (!nextMemberToRewrite(reader, member)) throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
         if (replacement[i] >= 0) {
           emit(*writer, inputs, order, position++);
           continue;
@@ -312,15 +312,8 @@ Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
 
   // The old members and what becomes of each.
   std::vector<lha::Member> members;
-  if (exists && archiveStatus.st_size > 0) {
-    try {
-      lha::ArchiveReader reader(archive);
-      lha::Member member;
-      while (reader.next(member)) members.push_back(member);
-    } catch (const lha::Error& e) {
-      failWith(e);
-    }
-  }
+  Report report;  // with -s1: what the damaged old archive loses
+  if (exists && archiveStatus.st_size > 0) members = readMembersToRewrite(archive, command.switches.salvage, report);
   std::map<std::string, size_t> inputByName;
   for (size_t i = 0; i < inputs.size(); ++i) inputByName.emplace(inputs[i].memberPath, i);
   std::vector<long> replacement(members.size(), -1);
@@ -336,8 +329,7 @@ Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
     else
       ++kept;
   }
-  if (update && kept == inputs.size()) {
-    Report report;
+  if (update && kept == inputs.size() && !report.failed()) {
     for (const std::string& note : notes) report.note({note, "", ""});
     return {kOk, report.render("変更はありません（" + std::to_string(kept) + " 個はそのまま）。")};
   }
@@ -356,9 +348,8 @@ Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
                         groupedNumber(job.bytes()) + " → " + groupedNumber(static_cast<uint64_t>(written.st_size)) +
                         " バイト）";
   if (kept > 0) summary += "\n変更なし " + std::to_string(kept) + " 個";
-  Report report;
   for (const std::string& note : notes) report.note({note, "", ""});
-  return {kOk, report.render(summary)};
+  return {report.result(), report.render(summary)};
 }
 
 }  // namespace unlha
