@@ -4,6 +4,10 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
+#include <optional>
+
+#include "core/program_options.h"
 
 #include "platform/background_archiver.h"
 #include "platform/help_file.h"
@@ -19,10 +23,38 @@
 
 namespace {
 constexpr int kLibraryMissingStatus = 2;
+
+// What the options ask to be printed, before any window system is needed
+// (so `pexra --help` works on a terminal without a display); nullopt when the
+// program runs on.
+std::optional<int> printOptions(const core::ProgramOptions& options) {
+  switch (options.action) {
+    case core::ProgramAction::Help: std::fputs(core::programUsage().toLocal8Bit().constData(), stdout); break;
+    case core::ProgramAction::Version: std::fputs(core::programVersion().toLocal8Bit().constData(), stdout); break;
+    case core::ProgramAction::Mistake:
+      std::fprintf(stderr, "pexra: %s\n", options.message.toLocal8Bit().constData());
+      std::fputs(core::programUsage().toLocal8Bit().constData(), stderr);
+      return core::kUsageStatus;
+    default: return std::nullopt;
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+QStringList argumentsOf(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  if (const std::optional<int> status = printOptions(core::parseProgramOptions(argumentsOf(argc, argv))))
+    return *status;
+
   QApplication app(argc, argv);
+  // Read again without the options that Qt took for itself (-style, -platform).
+  const core::ProgramOptions options = core::parseProgramOptions(QCoreApplication::arguments());
   // Ties the windows to the installed desktop entry (its name and icon).
   QGuiApplication::setDesktopFileName(QStringLiteral("pexra"));
   // Qt's own texts (the Open dialog's) in Japanese, like the program's.
@@ -37,7 +69,8 @@ int main(int argc, char* argv[]) {
   platform::QtKeystroke keys;
   platform::StatAttributeQuery attributes;
   platform::HelpFile helpFiles;
-  platform::ProcessInfo program(QCoreApplication::arguments());
+  // Shell mode's command line: the arguments as given, or those after "--".
+  platform::ProcessInfo program(QStringList{QCoreApplication::arguments().value(0)} + options.arguments);
   platform::ProcessEnd end;
   platform::UnlhaBinding archiver(
       platform::UnlhaBinding::defaultCandidates(program.directory()), [&](const QString& message) {

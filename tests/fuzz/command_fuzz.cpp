@@ -26,6 +26,7 @@
 #include "base/error.h"
 #include "base/progress.h"
 #include "base/stream.h"
+#include "command/operands.h"
 #include "command/parse.h"
 #include "command/pattern.h"
 #include "command/verbs.h"

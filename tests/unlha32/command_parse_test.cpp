@@ -5,6 +5,7 @@
 #include <set>
 
 #include "command/command_result.h"
+#include "command/operands.h"
 #include "command/parse.h"
 
 namespace {

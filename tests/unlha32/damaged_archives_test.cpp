@@ -124,7 +124,7 @@ struct Damage {
   Names salvaged;  // reached with it
   std::function<Regions(const Layout&)> skipped;
   bool chainBroken;   // u and d refuse without -s1; l and t fail
-  bool hint;          // the report without -s1 says that -s1 may reach more
+  bool hint;          // the first line without -s1 says that -s1 may reach more
   Names badData = {};  // reached, but their data does not check
 };
 
@@ -199,8 +199,7 @@ TEST_F(DamagedArchives, EachDamageAtEachLevelIsReachedReportedAndRebuiltAsFarAsI
         EXPECT_EQ(list.result, fails ? UNLHA_E_CORRUPT : UNLHA_OK) << list.output;
         EXPECT_EQ(listed(list.output), reached) << list.output;
         EXPECT_EQ(regions(list.output), salvage ? d.skipped(intact) : Regions{}) << list.output;
-        const std::string second = list.output.substr(list.output.find('\n') + 1);
-        EXPECT_EQ(second.substr(0, second.find('\n')).find("-s1") != std::string::npos, !salvage && d.hint)
+        EXPECT_EQ(testsupport::firstLine(list.output).find("unlha -s1") != std::string::npos, !salvage && d.hint)
             << list.output;
 
         const auto test = callUnlha("t" + s + " " + archive);
@@ -269,7 +268,7 @@ TEST_F(DamagedArchives, OneHeaderAmongAHundredThousandMembers) {
   const auto plain = callUnlha("t " + archive);
   EXPECT_EQ(plain.result, UNLHA_E_CORRUPT) << plain.output;
   EXPECT_NE(plain.output.find("50000 個のファイルを検査しました"), std::string::npos) << plain.output;
-  EXPECT_NE(plain.output.find("-s1"), std::string::npos) << plain.output;
+  EXPECT_NE(testsupport::firstLine(plain.output).find("unlha -s1"), std::string::npos) << plain.output;
 
   const auto salvaged = callUnlha("t -s1 " + archive);
   EXPECT_EQ(salvaged.result, UNLHA_E_CORRUPT) << salvaged.output;

@@ -243,7 +243,7 @@ struct ArchiveReader::Impl {
   std::optional<Member> current;
   bool ended = false;
 
-  Impl(const std::string& path, ReaderOptions readerOptions) : file(path, O_RDONLY), options(std::move(readerOptions)) {
+  Impl(FileHandle opened, ReaderOptions readerOptions) : file(std::move(opened)), options(std::move(readerOptions)) {
     read = [this](uint64_t offset, uint8_t* data, size_t size) { return ahead.readAt(offset, data, size); };
     fileSize = file.size();
   }
@@ -305,8 +305,12 @@ struct ArchiveReader::Impl {
 };
 
 ArchiveReader::ArchiveReader(const std::string& path, ReaderOptions options)
-    : impl_(std::make_unique<Impl>(path, std::move(options))) {
+    : ArchiveReader(FileHandle(path, O_RDONLY), std::move(options)) {}
+
+ArchiveReader::ArchiveReader(FileHandle file, ReaderOptions options)
+    : impl_(std::make_unique<Impl>(std::move(file), std::move(options))) {
   Impl& d = *impl_;
+  const std::string& path = d.file.path();
   std::optional<uint64_t> first = findFirstHeader(d.file, d.read);
   if (!first && d.options.salvage) {
     first = findValidHeader(d.file, d.read, 0, d.fileSize);
@@ -319,7 +323,7 @@ ArchiveReader::ArchiveReader(const std::string& path, ReaderOptions options)
 }
 
 ArchiveReader::ArchiveReader(const std::string& path, uint64_t headerOffset)
-    : impl_(std::make_unique<Impl>(path, ReaderOptions{})) {
+    : impl_(std::make_unique<Impl>(FileHandle(path, O_RDONLY), ReaderOptions{})) {
   impl_->nextHeader = headerOffset;
 }
 

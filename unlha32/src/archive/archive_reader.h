@@ -28,6 +28,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/file_handle.h"
 #include "base/stream.h"
 #include "format/member.h"
 
@@ -49,10 +50,12 @@ struct ReaderOptions {
 class ArchiveReader {
  public:
   // Opens the file; finds the first header (also behind a self-extracting
-  // program). Throws Error(Io) when the file cannot be opened, Error(Corrupt)
-  // when it holds no archive. An empty file, or one holding only the end
-  // marker, is an archive without members.
+  // program). Throws Error(Read) when the file cannot be opened,
+  // Error(Corrupt) when it holds no archive. An empty file, or one holding
+  // only the end marker, is an archive without members.
   explicit ArchiveReader(const std::string& path, ReaderOptions options = {});
+  // Reads a file already open, which it takes over.
+  explicit ArchiveReader(FileHandle file, ReaderOptions options = {});
   // Opens the file with the next header expected at `headerOffset` (a
   // Member::headerOffset of the same archive).
   ArchiveReader(const std::string& path, uint64_t headerOffset);

@@ -30,8 +30,7 @@ constexpr uint64_t kMax32 = 0xFFFFFFFFu;
 // Buffered, position-tracking output to the new archive.
 class ArchiveOutput final : public Sink {
  public:
-  ArchiveOutput(const std::string& path, const Progress* progress)
-      : file_(path, O_WRONLY | O_CREAT | O_TRUNC), progress_(progress) {
+  ArchiveOutput(FileHandle file, const Progress* progress) : file_(std::move(file)), progress_(progress) {
     buffer_.reserve(kCapacity);
   }
 
@@ -105,7 +104,7 @@ struct ArchiveWriter::Impl {
   WriterOptions options;
   bool finished = false;
 
-  Impl(const std::string& path, const WriterOptions& o) : out(path, o.progress), options(o) {}
+  Impl(FileHandle file, const WriterOptions& o) : out(std::move(file), o.progress), options(o) {}
 
   // Writes `m`'s header with provisional values; returns where it starts.
   uint64_t beginMember(const Member& m, bool sizes64) {
@@ -144,7 +143,10 @@ struct ArchiveWriter::Impl {
 };
 
 ArchiveWriter::ArchiveWriter(const std::string& path, const WriterOptions& options)
-    : impl_(std::make_unique<Impl>(path, options)) {
+    : ArchiveWriter(FileHandle(path, O_WRONLY | O_CREAT | O_TRUNC), options) {}
+
+ArchiveWriter::ArchiveWriter(FileHandle file, const WriterOptions& options)
+    : impl_(std::make_unique<Impl>(std::move(file), options)) {
   if (options.headerLevel < 0 || options.headerLevel > 2)
     throw Error(ErrorKind::Unsupported, "header level " + std::to_string(options.headerLevel) + " cannot be written");
   const MethodFacts* method = findMethod(options.method);

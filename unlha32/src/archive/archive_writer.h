@@ -9,14 +9,15 @@
 //   writer.copyMember(reader);             // header and data copied byte for byte
 //   writer.finish();                       // end marker, flush, fsync, close
 //
-// Nothing is renamed here: the command layer writes to a temporary name and
-// renames it into place after finish() succeeded.
+// Nothing is renamed here: the command layer writes into a scratch file
+// (fs/scratch_file.h) and puts it in place after finish() succeeded.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "archive/archive_reader.h"
+#include "base/file_handle.h"
 #include "base/progress.h"
 #include "base/stream.h"
 #include "format/member.h"
@@ -35,8 +36,11 @@ struct WriterOptions {
 
 class ArchiveWriter {
  public:
-  // Creates (truncates) the file. Throws Error(Io).
+  // Creates (truncates) the file. Throws Error(Write), or Error(Unsupported)
+  // for a method or header level that cannot be written.
   ArchiveWriter(const std::string& path, const WriterOptions& options);
+  // Writes into an empty file already open for writing, which it takes over.
+  ArchiveWriter(FileHandle file, const WriterOptions& options);
   ~ArchiveWriter();
   ArchiveWriter(const ArchiveWriter&) = delete;
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "command/display_text.h"
 #include "base/utf8.h"
+#include "command/display_text.h"
 
 namespace unlha {
 

@@ -6,6 +6,15 @@ namespace unlha {
 
 namespace {
 
+// After a broken chain of headers: what was found, and that the unlha
+// tool's -s1 may reach the members after it. Both open the first line, ahead
+// of the archive's path, so that even a report cut to a 120-byte buffer (as
+// the program's 解凍 gives) keeps them.
+constexpr char kDamagedHeader[] = "ヘッダーが壊れています";
+constexpr char kHeadersAfterEnd[] = "書庫の後にも続きがあります";
+constexpr char kSalvageHint[] = "。unlha -s1 で先を探せます";
+constexpr char kReadOnHint[] = "。unlha -s1 で読めます";
+
 // The archive's own words name the member where it is known, else the
 // archive; a header that could not be read is told by where it starts.
 Message aboutArchive(std::string words, const lha::Error& error) {
@@ -65,13 +74,16 @@ Message messageOf(const lha::Error& error) {
     case ErrorKind::Write: return {"書き込みエラー", path, describeErrno(error.errorNumber())};
     case ErrorKind::Changed:
       return {"圧縮中にファイルの大きさが変わりました", path.empty() ? error.member() : path, ""};
-    case ErrorKind::Corrupt:
-      // A member's packed data that does not decode; otherwise a header.
+    case ErrorKind::Corrupt: {
+      // A member's packed data that does not decode; otherwise a header,
+      // after which salvage may find more members.
       if (!error.member().empty()) return {"データが壊れています", error.member(), ""};
-      return aboutArchive("書庫が壊れています", error);
+      if (!error.hasOffset()) return aboutArchive("書庫が壊れています", error);
+      return {std::string(kDamagedHeader) + kSalvageHint, error.path(), groupedNumber(error.offset()) + " バイト目"};
+    }
     case ErrorKind::HeadersAfterEnd:
-      return {"書庫の終わりの後にもメンバーがあります", error.path(),
-              error.hasOffset() ? groupedNumber(error.offset()) + " バイト目から" : ""};
+      return {std::string(kHeadersAfterEnd) + kReadOnHint, error.path(),
+              error.hasOffset() ? groupedNumber(error.offset()) + " バイト目" : ""};
     case ErrorKind::Truncated: return aboutArchive("書庫が途中で切れています", error);
     case ErrorKind::Crc: return aboutArchive("CRC エラー", error);
     case ErrorKind::UnknownMethod: {
@@ -117,18 +129,10 @@ void tellSkipped(Report& report, const lha::SkippedRegion& region) {
     return;
   }
   Message message = messageOf(e);
+  if (e.kind() == lha::ErrorKind::HeadersAfterEnd) message.words = kHeadersAfterEnd;
+  if (e.kind() == lha::ErrorKind::Corrupt && e.member().empty()) message.words = kDamagedHeader;
   message.cause = groupedNumber(region.from) + "〜" + groupedNumber(region.to) + " バイト目を飛ばしました";
   report.fail(kCorrupt, message);
-}
-
-std::string salvageHint(const lha::Error& error) {
-  if (!error.hasOffset()) return "";
-  const std::string at = groupedNumber(error.offset()) + " バイト目";
-  if (error.kind() == lha::ErrorKind::HeadersAfterEnd)
-    return at + "の終わりの印より後を読んでいません。unlha に -s1 を付けると続きのメンバーも読みます。";
-  if (error.kind() == lha::ErrorKind::Corrupt && error.member().empty())
-    return at + "のヘッダーが壊れていて、その先を読めません。unlha に -s1 を付けると先のメンバーを探します。";
-  return "";
 }
 
 std::string memberTotals(uint64_t good, uint64_t damaged, uint64_t unknownMethod) {
@@ -153,7 +157,6 @@ void Report::note(const Message& message) { lines_.push_back(message.text()); }
 std::string Report::render(const std::string& summary) const {
   std::string out;
   if (failed()) out += first_.text(kFirstLineBytes) + "\n";
-  if (!hint_.empty()) out += hint_ + "\n";
   if (!summary.empty()) out += summary + "\n";
   for (const std::string& line : lines_) out += line + "\n";
   return out;

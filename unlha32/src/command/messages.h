@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "archive/archive_reader.h"
+#include "base/error.h"
 #include "command/command_result.h"
 #include "command/errno_text.h"
-#include "base/error.h"
 #include "command/message.h"
 
 namespace unlha {
@@ -35,11 +35,6 @@ class Report;
 // straight by another archive's first header: nothing is lost there.
 void tellSkipped(Report& report, const lha::SkippedRegion& region);
 
-// For an error after which members may lie beyond what was read (a damaged
-// header, headers after the end marker): the line that says where reading
-// stopped and that -s1 may reach them; "" for any other error.
-std::string salvageHint(const lha::Error& error);
-
 // The totals of a test or an extraction: "正常 19 個、破損 1 個。", with
 // "未対応 N 個" when some member's method is unknown.
 std::string memberTotals(uint64_t good, uint64_t damaged, uint64_t unknownMethod);
@@ -56,24 +51,18 @@ class Report {
   void fail(const lha::Error& error) { fail(resultOf(error), messageOf(error)); }
   // A line of the report that is not a failure.
   void note(const Message& message);
-  // The line told right after the first failure (before the summary, which
-  // may be long), once: how to reach what the failure left out.
-  void hint(const std::string& line) {
-    if (hint_.empty()) hint_ = line;
-  }
 
   Result result() const { return result_; }
   bool failed() const { return result_ != kOk; }
 
-  // The whole report: the first failure or the summary, then the hint and
-  // the summary (if a failure came first), then the other lines. The first failure's line is
+  // The whole report: the first failure or the summary, then the summary (if
+  // a failure came first), then the other lines. The first failure's line is
   // shortened to kFirstLineBytes; the others are told in full.
   std::string render(const std::string& summary) const;
 
  private:
   Result result_ = kOk;
   Message first_;
-  std::string hint_;
   std::vector<std::string> lines_;
 };
 

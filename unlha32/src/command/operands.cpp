@@ -1,33 +1,51 @@
 #include "command/operands.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
-#include "archive/archive_reader.h"
 #include "command/case_fold.h"
+#include "command/chosen_members.h"
 #include "command/command_result.h"
-#include "command/display_text.h"
-#include "base/error.h"
 #include "command/messages.h"
+#include "command/pack_inputs.h"
+#include "command/pattern.h"
 #include "fs/folder_listing.h"
 #include "fs/resolve.h"
 
 namespace unlha {
 
-namespace {
-
-bool isFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+std::string joinWords(const ParsedCommand& command, size_t first, size_t last) {
+  if (first >= last) return "";
+  if (last == first + 1) return command.words[first].text;
+  const size_t begin = command.words[first].begin;
+  return command.text.substr(begin, command.words[last - 1].end - begin);
 }
 
-std::string componentOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+size_t longestRun(const ParsedCommand& command, size_t first, size_t limit, const NameTest& test) {
+  size_t best = first + 1;
+  if (command.words[first].quoted) return best;
+  for (size_t end = first + 1; end < limit && !command.words[end].quoted; ++end) {
+    if (test.continues && !test.continues(joinWords(command, first, end))) break;
+    if (test.names(joinWords(command, first, end + 1))) best = end + 1;
+  }
+  return best;
 }
 
-}  // namespace
+std::vector<std::string> splitNames(const ParsedCommand& command, size_t first, size_t last, const NameTest& test) {
+  std::vector<std::string> result;
+  while (first < last) {
+    const size_t end = longestRun(command, first, last, test);
+    result.push_back(joinWords(command, first, end));
+    first = end;
+  }
+  return result;
+}
+
+bool lacksExtension(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  const size_t dot = base.rfind('.');
+  return dot == std::string::npos || dot == 0;
+}
 
 std::optional<std::string> findArchive(const std::string& name) {
   if (name.empty()) return std::nullopt;
@@ -37,166 +55,6 @@ std::optional<std::string> findArchive(const std::string& name) {
 }
 
 std::string archiveToWrite(const std::string& name) { return lacksExtension(name) ? name + ".lzh" : name; }
-
-ArchiveOperand readArchiveOperand(const ParsedCommand& command) {
-  FolderListings listings;
-  ArchiveOperand operand;
-  operand.end = longestRun(command, 0, command.words.size(),
-                           {[](const std::string& name) { return findArchive(name).has_value(); },
-                            [&](const std::string& text) { return listings.someEntryStartsWith(text + " "); }});
-  const std::string name = joinWords(command, 0, operand.end);
-  const std::optional<std::string> path = findArchive(name);
-  if (!path) {
-    struct stat st;
-    if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      throw CommandError(kReadError, {"書庫ではなくフォルダです", name, ""});
-    throw CommandError(kArchiveNotFound, {"書庫が見つかりません", name, ""});
-  }
-  operand.path = *path;
-  return operand;
-}
-
-MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
-  all_ = patterns.empty();
-  empty_ = patterns.empty();
-  for (const std::string& text : patterns) {
-    if (!hasWildcard(text)) {
-      (text.find('/') != std::string::npos ? paths_ : names_).insert(foldCase(text));
-      continue;
-    }
-    patterns_.emplace_back(text);
-    if (patterns_.back().matchesEverything()) all_ = true;
-  }
-}
-
-bool MemberFilter::matches(const lha::Member& member) const {
-  if (all_) return true;
-  if (!paths_.empty() || !names_.empty()) {
-    const std::string folded = foldCase(member.path);
-    if (paths_.count(folded) > 0 || names_.count(componentOf(folded)) > 0) return true;
-  }
-  for (const Pattern& pattern : patterns_) {
-    const bool wholePath = pattern.text().find('/') != std::string::npos;
-    if (pattern.matches(wholePath ? member.path : componentOf(member.path))) return true;
-  }
-  return false;
-}
-
-namespace {
-
-void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::string& patterns, Report& report) {
-  if (chosen == 0 && !filter.choosesAll()) report.fail(kNoMatch, {"該当するメンバーがありません", patterns, ""});
-}
-
-}  // namespace
-
-void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit,
-                         bool salvage) {
-  uint64_t chosen = 0;
-  try {
-    lha::ReaderOptions options;
-    options.salvage = salvage;
-    options.skipped = [&](const lha::SkippedRegion& region) { tellSkipped(report, region); };
-    lha::ArchiveReader reader(archive, options);
-    lha::Member member;
-    for (;;) {
-      try {
-        if (!reader.next(member)) break;
-      } catch (const lha::Error& e) {
-        if (e.kind() != lha::ErrorKind::EmptyName) throw;
-        report.fail(e);  // that member is lost; the others are not
-        continue;
-      }
-      if (!filter.matches(member)) continue;
-      ++chosen;
-      if (!visit(reader, member)) break;
-    }
-  } catch (const lha::Error& e) {
-    report.fail(e);
-    if (!salvage) report.hint(salvageHint(e));
-  }
-  tellWhenNoneChosen(chosen, filter, patterns, report);
-}
-
-void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
-                         const MemberFilter& filter, const std::string& patterns, Report& report,
-                         const std::function<bool(const lha::Member&)>& visit, bool salvage) {
-  if (!known) {
-    forEachChosenMember(
-        archive, filter, patterns, report,
-        [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); }, salvage);
-    return;
-  }
-  uint64_t chosen = 0;
-  for (const lha::Member& member : *known) {
-    if (!filter.matches(member)) continue;
-    ++chosen;
-    if (!visit(member)) break;
-  }
-  tellWhenNoneChosen(chosen, filter, patterns, report);
-}
-
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole, bool salvage) {
-  std::vector<lha::Member> members;
-  if (whole != nullptr) *whole = false;
-  try {
-    // Stretches passed over make the headers less than whole too.
-    bool lost = false;
-    lha::ReaderOptions options;
-    options.salvage = salvage;
-    options.skipped = [&](const lha::SkippedRegion&) { lost = true; };
-    lha::ArchiveReader reader(archive, options);
-    lha::Member member;
-    // A member without a name is passed over here, but then the headers are
-    // not whole: the verb's own pass reports it (and a rewrite would lose it).
-    for (;;) {
-      try {
-        if (!reader.next(member)) break;
-        members.push_back(member);
-      } catch (const lha::Error& e) {
-        if (e.kind() != lha::ErrorKind::EmptyName) throw;
-        lost = true;
-      }
-    }
-    if (whole != nullptr) *whole = !lost;
-  } catch (const lha::Error&) {
-  }
-  return members;
-}
-
-std::vector<lha::Member> readMembersToRewrite(const std::string& archive, bool salvage, Report& report) {
-  std::vector<lha::Member> members;
-  try {
-    lha::ReaderOptions options;
-    options.salvage = salvage;
-    options.skipped = [&](const lha::SkippedRegion& region) { tellSkipped(report, region); };
-    lha::ArchiveReader reader(archive, options);
-    lha::Member member;
-    for (;;) {
-      try {
-        if (!reader.next(member)) break;
-        members.push_back(member);
-      } catch (const lha::Error& e) {
-        if (!salvage || e.kind() != lha::ErrorKind::EmptyName) throw;
-        report.fail(e);
-      }
-    }
-  } catch (const lha::Error& e) {
-    failWith(e);
-  }
-  return members;
-}
-
-bool nextMemberToRewrite(lha::ArchiveReader& reader, lha::Member& member) {
-  for (;;) {
-    try {
-      return reader.next(member);
-    } catch (const lha::Error& e) {
-      if (e.kind() != lha::ErrorKind::EmptyName) throw;
-    }
-  }
-}
 
 namespace {
 
@@ -208,7 +66,7 @@ class MemberNames {
   explicit MemberNames(const std::vector<lha::Member>& members) : members_(members) {
     for (const lha::Member& member : members_) {
       paths_.push_back(foldCase(member.path));
-      names_.push_back(componentOf(paths_.back()));
+      names_.push_back(lastComponent(paths_.back()));
     }
     std::sort(paths_.begin(), paths_.end());
     std::sort(names_.begin(), names_.end());
@@ -237,23 +95,131 @@ class MemberNames {
   std::vector<std::string> paths_, names_;
 };
 
-}  // namespace
+// The run of words and path of the archive to read. Throws
+// CommandError(kArchiveNotFound or kReadError).
+size_t resolveArchiveToRead(const ParsedCommand& command, FolderListings& listings, std::string& path) {
+  const size_t end = longestRun(command, 0, command.words.size(),
+                                {[](const std::string& name) { return findArchive(name).has_value(); },
+                                 [&](const std::string& text) { return listings.someEntryStartsWith(text + " "); }});
+  const std::string name = joinWords(command, 0, end);
+  const std::optional<std::string> found = findArchive(name);
+  if (!found) {
+    if (isFolder(name)) throw CommandError(kReadError, {"書庫ではなくフォルダです", name, ""});
+    throw CommandError(kArchiveNotFound, {"書庫が見つかりません", name, ""});
+  }
+  path = *found;
+  return end;
+}
 
-std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t first, const std::string& archive,
-                                        std::optional<std::vector<lha::Member>>* headers) {
+// Where the archive's run of words ends when packing: the longest run that
+// names an existing archive; otherwise the shortest run after which the other
+// words all name things to pack. (The longest such run would swallow names to
+// pack into the archive's name: "u arc a.txt b.txt" would pack b.txt into an
+// archive named "arc a.txt".)
+size_t archiveToWriteEnd(const ParsedCommand& command, const NameTest& inputs,
+                         const std::function<bool(const std::string&)>& continues) {
+  const size_t count = command.words.size();
+  if (command.words[0].quoted) return 1;
+  const auto existingArchive = [](const std::string& name) {
+    const std::optional<struct stat> st = statusOf(archiveToWrite(name));
+    return st && S_ISREG(st->st_mode);
+  };
+  const size_t existing = longestRun(command, 0, count, {existingArchive, continues});
+  if (existing > 1) return existing;
+  size_t limit = 1;
+  while (limit < count && !command.words[limit].quoted) ++limit;
+  // Stops at the first word that names nothing, so each try costs little.
+  const auto restNamesInputs = [&](size_t from) {
+    if (from >= count) return false;
+    while (from < count) {
+      const size_t end = longestRun(command, from, count, inputs);
+      if (!inputs.names(joinWords(command, from, end))) return false;
+      from = end;
+    }
+    return true;
+  };
+  for (size_t end = 1; end <= limit; ++end)
+    if (restNamesInputs(end)) return end;
+  return 1;
+}
+
+// The target folder of e and x: the words from `first` up to the first that
+// ends with "/". A quoted word is a name by itself: the target only when it
+// comes first. Returns where the member patterns begin.
+size_t resolveTarget(const ParsedCommand& command, size_t first, std::string& target) {
+  for (size_t i = first; i < command.words.size(); ++i) {
+    const Word& word = command.words[i];
+    if (word.quoted && i > first) break;
+    if (!word.text.empty() && word.text.back() == '/') {
+      target = joinWords(command, first, i + 1);
+      return i + 1;
+    }
+    if (word.quoted) break;
+  }
+  return first;
+}
+
+// The member patterns in words[first, end): runs of words form one pattern
+// where that pattern matches a member of the archive (read once, here, only
+// when there are runs to decide). Headers read whole are kept in `resolved`,
+// so the verb need not read them again.
+void resolveMemberPatterns(const ParsedCommand& command, size_t first, ResolvedCommand& resolved) {
   const size_t end = command.words.size();
+  resolved.namesText = joinWords(command, first, end);
   size_t unquoted = 0;
   for (size_t i = first; i < end; ++i) unquoted += command.words[i].quoted ? 0 : 1;
-  if (unquoted < 2) return splitNames(command, first, end, {[](const std::string&) { return false; }, {}});
+  if (unquoted < 2) {
+    resolved.names = splitNames(command, first, end, {[](const std::string&) { return false; }, {}});
+    return;
+  }
   bool whole = false;
-  std::vector<lha::Member> members = readHeaders(archive, &whole, command.switches.salvage);
+  std::vector<lha::Member> members = readHeaders(resolved.archive, &whole, command.switches.salvage);
   const MemberNames names(members);
-  std::vector<std::string> patterns =
-      splitNames(command, first, end,
-                 {[&](const std::string& text) { return names.named(text); },
-                  [&](const std::string& text) { return names.someStartsWith(text + " "); }});
-  if (whole && headers != nullptr) *headers = std::move(members);
-  return patterns;
+  resolved.names = splitNames(command, first, end,
+                              {[&](const std::string& text) { return names.named(text); },
+                               [&](const std::string& text) { return names.someStartsWith(text + " "); }});
+  if (whole) resolved.headers = std::move(members);
+}
+
+}  // namespace
+
+ResolvedCommand resolveCommand(const ParsedCommand& command) {
+  ResolvedCommand resolved;
+  resolved.verb = command.verb;
+  resolved.switches = command.switches;
+  FolderListings listings;
+  const auto continues = [&](const std::string& text) { return listings.someEntryStartsWith(text + " "); };
+  switch (command.verb) {
+    case Verb::Update:
+    case Verb::Add: {
+      const NameTest inputNames{namesPackInput, continues};
+      const size_t archiveEnd = archiveToWriteEnd(command, inputNames, continues);
+      resolved.archive = archiveToWrite(joinWords(command, 0, archiveEnd));
+      resolved.names = splitNames(command, archiveEnd, command.words.size(), inputNames);
+      resolved.namesText = joinWords(command, archiveEnd, command.words.size());
+      if (resolved.names.empty())
+        throw CommandError(kBadCommand, {"コマンドが正しくありません: 圧縮するファイルの名前がありません", "", ""});
+      break;
+    }
+    case Verb::Extract:
+    case Verb::ExtractWithPaths: {
+      const size_t archiveEnd = resolveArchiveToRead(command, listings, resolved.archive);
+      resolveMemberPatterns(command, resolveTarget(command, archiveEnd, resolved.target), resolved);
+      break;
+    }
+    case Verb::Delete: {
+      const size_t archiveEnd = resolveArchiveToRead(command, listings, resolved.archive);
+      if (archiveEnd >= command.words.size())
+        throw CommandError(kBadCommand, {"コマンドが正しくありません: 削除するメンバーの名前がありません", "", ""});
+      resolveMemberPatterns(command, archiveEnd, resolved);
+      break;
+    }
+    case Verb::List:
+    case Verb::Test:
+      resolveMemberPatterns(command, resolveArchiveToRead(command, listings, resolved.archive), resolved);
+      break;
+  }
+  return resolved;
 }
 
 }  // namespace unlha

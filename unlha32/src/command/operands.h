@@ -1,19 +1,43 @@
-// The operands every verb shares: the archive's name (with its ".lzh" rule),
-// member patterns, and which runs of words name something.
+// What a command's words name, resolved once before its verb runs: the
+// archive, the target folder of e and x, and the names after them (the files
+// and folders to pack, or the member patterns). The verbs work from the
+// resolved command and never read the words again.
+//
+// Unquoted, a run of words joined by single blanks is one name when it names
+// something (a file to pack, a member of the archive, the archive itself);
+// the longest such run wins; otherwise a word is a name. A quoted word is
+// always one name by itself.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
-#include "archive/archive_reader.h"
 #include "command/parse.h"
-#include "command/pattern.h"
 #include "format/member.h"
 
 namespace unlha {
+
+struct ResolvedCommand {
+  Verb verb = Verb::List;
+  Switches switches;
+  // u, a: the archive to write (with ".lzh" where it has no extension);
+  // the others: the archive found to read.
+  std::string archive;
+  // e, x: the target folder as written ("." when none is given).
+  std::string target = ".";
+  // u, a: the names to pack; the others: the member patterns.
+  std::vector<std::string> names;
+  std::string namesText;  // the names as written, for the report
+  // Every header of the archive, when grouping the words read them whole.
+  std::optional<std::vector<lha::Member>> headers;
+};
+
+// Throws CommandError: kArchiveNotFound or kReadError when the archive to
+// read is not there, kBadCommand when u, a or d have no names.
+ResolvedCommand resolveCommand(const ParsedCommand& command);
 
 // The archive to read: the name as given when that is a file, otherwise the
 // name with ".lzh" when it has no extension. Names are taken exactly.
@@ -22,73 +46,33 @@ std::optional<std::string> findArchive(const std::string& name);
 // The archive to write: the name with ".lzh" when it has no extension.
 std::string archiveToWrite(const std::string& name);
 
-// The end of the archive's run of words for the reading verbs, and its path.
-// Throws CommandError(kArchiveNotFound).
-struct ArchiveOperand {
-  size_t end = 0;
-  std::string path;
-};
-ArchiveOperand readArchiveOperand(const ParsedCommand& command);
+// True for a name whose last component has no extension (no "." after its
+// first character).
+bool lacksExtension(const std::string& name);
 
-// Which members the patterns choose. No patterns, or "*.*" / "*" among them,
-// choose every member. A pattern that holds "/" is matched against the whole
-// stored path, any other against the member's last component; letter case
-// plays no part. Names without wildcards are looked up, not scanned, so a
-// long list of names costs one look-up per member.
-class MemberFilter {
- public:
-  explicit MemberFilter(const std::vector<std::string>& patterns);
-  bool matches(const lha::Member& member) const;
-  bool choosesAll() const { return all_; }
-  bool empty() const { return empty_; }
+// The grouping of words into names.
+//
+// The names of words[first, last) as one name: the command text from the
+// first word's start to the last word's end, so the blanks between them are
+// those the caller wrote. A single word gives its own text (quotes removed);
+// no words give "".
+std::string joinWords(const ParsedCommand& command, size_t first, size_t last);
 
- private:
-  std::vector<Pattern> patterns_;          // those with wildcards
-  std::unordered_set<std::string> paths_;  // folded names with "/", matched against the whole path
-  std::unordered_set<std::string> names_;  // other folded names, matched against the last component
-  bool all_ = true;
-  bool empty_ = true;
+// What decides the runs: `names` tells whether a text names something;
+// `continues`, when given, whether some name starts with the text followed
+// by a blank. A run stops growing as soon as `continues` says no, so a long
+// list of single names costs one test each, not one per longer run.
+struct NameTest {
+  std::function<bool(const std::string&)> names;
+  std::function<bool(const std::string&)> continues;
 };
 
-// The member patterns in words[first, end): runs of words form one pattern
-// where that pattern matches a member of the archive (read once, here, only
-// when there are runs to decide). When the headers were read whole, they are
-// handed back through `headers`, so the verb need not read them again.
-std::vector<std::string> memberPatterns(const ParsedCommand& command, size_t first, const std::string& archive,
-                                        std::optional<std::vector<lha::Member>>* headers = nullptr);
+// The end of the longest run of words starting at `first` (and ending at or
+// before `limit`) that `test.names` accepts; first + 1 when none does. A
+// quoted word is never part of a longer run.
+size_t longestRun(const ParsedCommand& command, size_t first, size_t limit, const NameTest& test);
 
-// Visits, in archive order, every member that `filter` chooses, until
-// `visit` returns false. Damage to the archive ends the walk with a failure
-// in the report (and the hint that -s1 may reach more); so does a filter
-// with patterns that chose no member (`patterns` is their text, for the
-// message). With `salvage` the walk goes on past damage, each stretch passed
-// over a failure in the report.
-class Report;
-void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit,
-                         bool salvage = false);
-
-// Like forEachChosenMember for a walk that needs the headers only: through
-// `known` (every header, as memberPatterns handed them back) when given,
-// otherwise by reading the archive.
-void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
-                         const MemberFilter& filter, const std::string& patterns, Report& report,
-                         const std::function<bool(const lha::Member&)>& visit, bool salvage = false);
-
-// The headers of every member, in order. Stops quietly at the first damage
-// (with `salvage`, goes on past it), which the verb's own pass then reports;
-// `whole` tells whether it read to the end without damage.
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole = nullptr, bool salvage = false);
-
-// The old members of an archive that u, a or d rewrites, in order. Damage
-// refuses the rewrite (CommandError); with `salvage` the reading goes on past
-// it, and each stretch passed over and each member without a name is told in
-// `report`: what the new archive leaves out.
-class Report;
-std::vector<lha::Member> readMembersToRewrite(const std::string& archive, bool salvage, Report& report);
-
-// The next of those members for the pass that copies them, from a reader
-// opened with ReaderOptions{salvage}: the same members, in the same order.
-bool nextMemberToRewrite(lha::ArchiveReader& reader, lha::Member& member);
+// Groups words[first, last) into names by longestRun.
+std::vector<std::string> splitNames(const ParsedCommand& command, size_t first, size_t last, const NameTest& test);
 
 }  // namespace unlha

@@ -1,18 +1,15 @@
 #include "command/pack_inputs.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <map>
-#include <memory>
 #include <optional>
 
+#include "base/error.h"
 #include "command/command_result.h"
 #include "command/display_text.h"
 #include "command/messages.h"
 #include "command/pattern.h"
+#include "fs/folder_listing.h"
 #include "fs/resolve.h"
 
 namespace unlha {
@@ -24,19 +21,14 @@ std::string withoutFinalSeparators(std::string path) {
   return path;
 }
 
-// The names in a folder, sorted, so that archives come out the same each time.
-std::vector<std::string> folderEntries(const std::string& folder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) {
-    throw CommandError(kReadError, {"フォルダを読めません", folder, describeErrno(errno)});
+// The names in a folder to pack, sorted, so that archives come out the same
+// each time.
+std::vector<std::string> entriesToPack(const std::string& folder) {
+  try {
+    return folderEntries(folder);
+  } catch (const lha::Error& e) {
+    throw CommandError(kReadError, {"フォルダを読めません", folder, describeErrno(e.errorNumber())});
   }
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view name(entry->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string memberName(const std::string& prefix, const std::string& name) {
@@ -60,13 +52,11 @@ class Collector {
       input.kind = lha::MemberKind::Directory;
     } else if (S_ISLNK(st.st_mode)) {
       input.kind = lha::MemberKind::Symlink;
-      std::string target(4096, '\0');
-      const ssize_t n = readlink(diskPath.c_str(), target.data(), target.size());
-      if (n < 0) {
-        throw CommandError(kReadError, {"リンクを読めません", diskPath, describeErrno(errno)});
+      try {
+        input.linkTarget = readLink(diskPath);
+      } catch (const lha::Error& e) {
+        throw CommandError(kReadError, {"リンクを読めません", diskPath, describeErrno(e.errorNumber())});
       }
-      target.resize(static_cast<size_t>(n));
-      input.linkTarget = target;
     } else {
       notes_.push_back(Message{"特殊なファイルは格納しません", diskPath, ""}.text());
       return;
@@ -86,10 +76,11 @@ class Collector {
   // when null) are added; each folder is added as an entry when `folders`.
   // Member names continue `prefix` when `paths`, else are the bare names.
   void addTree(const std::string& folder, const std::string& prefix, bool paths, bool folders, const Pattern* filter) {
-    for (const std::string& name : folderEntries(folder)) {
+    for (const std::string& name : entriesToPack(folder)) {
       const std::string diskPath = joinPath(folder, name);
-      struct stat st;
-      if (lstat(diskPath.c_str(), &st) != 0) continue;  // vanished meanwhile
+      const std::optional<struct stat> entry = linkStatusOf(diskPath);
+      if (!entry) continue;  // vanished meanwhile
+      const struct stat& st = *entry;
       const std::string member = paths ? memberName(prefix, name) : name;
       if (S_ISDIR(st.st_mode)) {
         if (folders) add(diskPath, member, st);
@@ -125,11 +116,6 @@ std::optional<PatternOperand> asPattern(const std::string& operand) {
   return PatternOperand{folder, Pattern(last)};
 }
 
-bool isFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
@@ -141,10 +127,11 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
       const Pattern* filter = pattern->pattern.matchesEverything() ? nullptr : &pattern->pattern;
       const bool folders = switches.recursion == 2 && switches.paths;
       bool matched = false;
-      for (const std::string& name : folderEntries(pattern->folder)) {
+      for (const std::string& name : entriesToPack(pattern->folder)) {
         const std::string diskPath = joinPath(pattern->folder, name);
-        struct stat st;
-        if (lstat(diskPath.c_str(), &st) != 0) continue;
+        const std::optional<struct stat> entry = linkStatusOf(diskPath);
+        if (!entry) continue;
+        const struct stat& st = *entry;
         matched = matched || pattern->pattern.matches(name) || (S_ISDIR(st.st_mode) && switches.recursion > 0);
         if (S_ISDIR(st.st_mode)) {
           if (switches.recursion == 0) continue;
@@ -158,9 +145,10 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
       continue;
     }
 
-    struct stat st;
-    if (!pathExists(operand) || lstat(withoutFinalSeparators(operand).c_str(), &st) != 0)
-      throw CommandError(kNoMatch, {"ファイルが見つかりません", operand, ""});
+    const std::optional<struct stat> entry =
+        pathExists(operand) ? linkStatusOf(withoutFinalSeparators(operand)) : std::nullopt;
+    if (!entry) throw CommandError(kNoMatch, {"ファイルが見つかりません", operand, ""});
+    const struct stat& st = *entry;
     const std::string diskPath = withoutFinalSeparators(operand);
     const std::string name = lastComponent(diskPath);
     if (S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && operand.back() == '/')) {
@@ -168,8 +156,7 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
         // "." or "/": the folder's contents, with their paths.
         collector.addTree(diskPath, "", true, true, nullptr);
       } else {
-        struct stat folder;
-        if (stat(diskPath.c_str(), &folder) == 0) collector.add(diskPath, name, folder);
+        if (const std::optional<struct stat> folder = statusOf(diskPath)) collector.add(diskPath, name, *folder);
         collector.addTree(diskPath, name, true, true, nullptr);
       }
     } else {
@@ -186,7 +173,7 @@ bool namesPackInput(const std::string& name) {
   if (const std::optional<PatternOperand> pattern = asPattern(name)) {
     if (!isFolder(pattern->folder)) return false;
     try {
-      for (const std::string& entry : folderEntries(pattern->folder))
+      for (const std::string& entry : entriesToPack(pattern->folder))
         if (pattern->pattern.matches(entry)) return true;
     } catch (const CommandError&) {
       return true;  // an unreadable folder: taken as named, and reported when packing

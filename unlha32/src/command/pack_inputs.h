@@ -13,8 +13,6 @@
 // as given; patterns match ignoring letter case.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 

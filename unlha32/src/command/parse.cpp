@@ -87,6 +87,8 @@ void parseSwitchWord(const std::string& word, Switches& switches) {
       switches.best = digit('0', '1') == 1;
     } else if (item == 's') {
       switches.salvage = digit('0', '1') == 1;
+    } else if (item == 'f') {
+      switches.fields = digit('0', '1') == 1;
     } else if (item == 'j') {
       // -j<N>, N from 1 to kMaxThreads.
       constexpr unsigned kMaxThreads = 1024;
@@ -131,40 +133,6 @@ ParsedCommand parseCommand(std::string_view text) {
   if (next >= words.size()) badCommand("書庫の名前がありません");
   command.words.assign(words.begin() + static_cast<std::ptrdiff_t>(next), words.end());
   return command;
-}
-
-std::string joinWords(const ParsedCommand& command, size_t first, size_t last) {
-  if (first >= last) return "";
-  if (last == first + 1) return command.words[first].text;
-  const size_t begin = command.words[first].begin;
-  return command.text.substr(begin, command.words[last - 1].end - begin);
-}
-
-size_t longestRun(const ParsedCommand& command, size_t first, size_t limit, const NameTest& test) {
-  size_t best = first + 1;
-  if (command.words[first].quoted) return best;
-  for (size_t end = first + 1; end < limit && !command.words[end].quoted; ++end) {
-    if (test.continues && !test.continues(joinWords(command, first, end))) break;
-    if (test.names(joinWords(command, first, end + 1))) best = end + 1;
-  }
-  return best;
-}
-
-std::vector<std::string> splitNames(const ParsedCommand& command, size_t first, size_t last, const NameTest& test) {
-  std::vector<std::string> result;
-  while (first < last) {
-    const size_t end = longestRun(command, first, last, test);
-    result.push_back(joinWords(command, first, end));
-    first = end;
-  }
-  return result;
-}
-
-bool lacksExtension(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  const size_t dot = base.rfind('.');
-  return dot == std::string::npos || dot == 0;
 }
 
 }  // namespace unlha

@@ -1,14 +1,12 @@
 // The command text: VERB [SWITCHES] ARCHIVE [OPERANDS], words separated by
 // blanks.
 //
-// Parsing has two stages. parseCommand() reads the verb and the switches and
-// cuts the rest into words (quotes removed). Which runs of those words form
-// one name depends on what exists, so the verbs group them afterwards with
-// longestRun() and splitNames(), given a test for "names something".
+// parseCommand() reads the verb and the switches and cuts the rest into words
+// (quotes removed). Which runs of those words form one name depends on what
+// exists; command/operands.h groups them, once, before the verb runs.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +23,7 @@ struct Switches {
   bool best = false;             // -b1: the smallest output, slower; -b0: the default
   unsigned threads = 0;          // -j<N>: at most N threads at work; 0 follows the machine
   bool salvage = false;          // -s1: read on past damage from the next valid header
+  bool fields = false;           // -f1: `l` lists for programs, tab-separated fields (listing_fields.h)
 };
 
 struct Word {
@@ -44,32 +43,5 @@ struct ParsedCommand {
 // Throws CommandError(kBadCommand) for an unknown verb or switch, an
 // unclosed quote, or a missing archive.
 ParsedCommand parseCommand(std::string_view text);
-
-// The names of words[first, last) as one name: the command text from the
-// first word's start to the last word's end, so the blanks between them are
-// those the caller wrote. A single word gives its own text (quotes removed);
-// no words give "".
-std::string joinWords(const ParsedCommand& command, size_t first, size_t last);
-
-// What decides the runs: `names` tells whether a text names something;
-// `continues`, when given, whether some name starts with the text followed
-// by a blank. A run stops growing as soon as `continues` says no, so a long
-// list of single names costs one test each, not one per longer run.
-struct NameTest {
-  std::function<bool(const std::string&)> names;
-  std::function<bool(const std::string&)> continues;
-};
-
-// The end of the longest run of words starting at `first` (and ending at or
-// before `limit`) that `test.names` accepts; first + 1 when none does. A
-// quoted word is never part of a longer run.
-size_t longestRun(const ParsedCommand& command, size_t first, size_t limit, const NameTest& test);
-
-// Groups words[first, last) into names by longestRun.
-std::vector<std::string> splitNames(const ParsedCommand& command, size_t first, size_t last, const NameTest& test);
-
-// True for a name whose last component has no extension (no "." after its
-// first character).
-bool lacksExtension(const std::string& name);
 
 }  // namespace unlha

@@ -4,8 +4,8 @@
 // their own above the code point range, so they only match themselves or "?".
 #include "command/pattern.h"
 
-#include "command/case_fold.h"
 #include "base/utf8.h"
+#include "command/case_fold.h"
 
 namespace unlha {
 

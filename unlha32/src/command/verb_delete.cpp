@@ -1,27 +1,22 @@
 // d: removes the chosen members. The archive is rewritten with the others'
 // packed data copied as it stands, and replaced only when that succeeded.
-#include <sys/stat.h>
-
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
+#include "command/chosen_members.h"
 #include "command/messages.h"
-#include "command/operands.h"
 #include "command/verbs.h"
 #include "fs/atomic_file.h"
+#include "fs/resolve.h"
 
 namespace unlha {
 
-Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
-  const ArchiveOperand archive = readArchiveOperand(command);
-  if (archive.end >= command.words.size())
-    throw CommandError(kBadCommand, {"コマンドが正しくありません: 削除するメンバーの名前がありません", "", ""});
-  std::optional<std::vector<lha::Member>> headers;
-  const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers));
+Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
+  const MemberFilter filter(command.names);
 
   const bool salvage = command.switches.salvage;
   Report report;  // with -s1: what the damaged archive loses
   std::vector<lha::Member> members =
-      headers ? std::move(*headers) : readMembersToRewrite(archive.path, salvage, report);
+      command.headers ? *command.headers : readMembersToRewrite(command.archive, salvage, report);
   uint64_t removed = 0;
   for (const lha::Member& member : members) {
     if (filter.matches(member))
@@ -29,18 +24,16 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
     else
       progress.addTotal(member.packedSize);
   }
-  if (removed == 0)
-    throw CommandError(kNoMatch,
-                       {"該当するメンバーがありません", joinWords(command, archive.end, command.words.size()), ""});
+  if (removed == 0) throw CommandError(kNoMatch, {"該当するメンバーがありません", command.namesText, ""});
 
-  struct stat status {};
-  stat(archive.path.c_str(), &status);
-  AtomicFile output(archive.path, status.st_mode & 07777);
+  // A link in the archive's place stays: the file it leads to is rewritten.
+  const std::optional<struct stat> status = statusOf(command.archive);
+  AtomicFile output(fileBehindLink(command.archive), status ? status->st_mode & 07777 : defaultFileMode());
   try {
     lha::WriterOptions options;
     options.progress = &progress;
-    lha::ArchiveWriter writer(output.writePath(), options);
-    lha::ArchiveReader reader(archive.path, lha::ReaderOptions{salvage, {}});
+    lha::ArchiveWriter writer(output.openForWriting(), options);
+    lha::ArchiveReader reader(command.archive, lha::ReaderOptions{salvage, {}});
     lha::Member member;
     while (nextMemberToRewrite(reader, member)) {
       if (filter.matches(member)) continue;
@@ -50,7 +43,7 @@ Outcome runDelete(const ParsedCommand& command, lha::Progress& progress) {
     }
     writer.finish();
   } catch (const lha::Error& e) {
-    failWritingArchive(archive.path, e);
+    failWritingArchive(command.archive, e);
   }
   progress.check();
   output.commit();

@@ -1,26 +1,28 @@
-// l: the archive's table of contents (see listing.h for its layout).
+// l: the archive's table of contents (see listing.h for its layout), or with
+// -f1 the same members as fields for programs (listing_fields.h).
+#include "command/chosen_members.h"
 #include "command/listing.h"
+#include "command/listing_fields.h"
 #include "command/messages.h"
-#include "command/operands.h"
 #include "command/verbs.h"
 
 namespace unlha {
 
-Outcome runList(const ParsedCommand& command, lha::Progress& progress) {
-  const ArchiveOperand archive = readArchiveOperand(command);
-  std::optional<std::vector<lha::Member>> headers;
-  const MemberFilter filter(memberPatterns(command, archive.end, archive.path, &headers));
-  Listing listing;
-  std::string text = listing.header();
+Outcome runList(const ResolvedCommand& command, lha::Progress& progress) {
+  const MemberFilter filter(command.names);
+  Listing table;
+  ListingFields fields;
+  const bool forPrograms = command.switches.fields;
+  std::string text = forPrograms ? fields.header() : table.header();
   Report report;
-  forEachChosenHeader(archive.path, headers, filter, joinWords(command, archive.end, command.words.size()), report,
+  forEachChosenHeader(command.archive, command.headers, filter, command.namesText, report,
                       [&](const lha::Member& member) {
                         progress.check();
-                        text += listing.member(member);
+                        text += forPrograms ? fields.member(member) : table.member(member);
                         return true;
                       },
                       command.switches.salvage);
-  text += listing.totals();
+  text += forPrograms ? fields.totals() : table.totals();
   text.pop_back();  // render() ends every line itself
   return {report.result(), report.render(text)};
 }

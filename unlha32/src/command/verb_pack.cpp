@@ -5,73 +5,28 @@
 // copied as it stands or replaced by its file. The new archive is written
 // beside the old one and renamed over it only after everything succeeded;
 // any failure before that leaves the old archive untouched.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <exception>
-#include <functional>
 #include <map>
 #include <thread>
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
-#include "command/display_text.h"
 #include "codec/encoder.h"
+#include "command/chosen_members.h"
+#include "command/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/pack_inputs.h"
 #include "command/verbs.h"
 #include "fs/atomic_file.h"
 #include "fs/file_io.h"
-#include "fs/folder_listing.h"
 #include "fs/resolve.h"
 
 namespace unlha {
 
 namespace {
-
-// Where the archive's run of words ends: the longest run that names an
-// existing archive; otherwise the shortest run after which the other words
-// all name things to pack. (The longest such run would swallow names to pack
-// into the archive's name: "u arc a.txt b.txt" would pack b.txt into an
-// archive named "arc a.txt".)
-size_t archiveRunEnd(const ParsedCommand& command, const NameTest& inputs,
-                     const std::function<bool(const std::string&)>& continues) {
-  const size_t count = command.words.size();
-  if (command.words[0].quoted) return 1;
-  const auto existingArchive = [](const std::string& name) {
-    struct stat st;
-    return stat(archiveToWrite(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  };
-  const size_t existing = longestRun(command, 0, count, {existingArchive, continues});
-  if (existing > 1) return existing;
-  size_t limit = 1;
-  while (limit < count && !command.words[limit].quoted) ++limit;
-  // Stops at the first word that names nothing, so each try costs little.
-  const auto restNamesInputs = [&](size_t from) {
-    if (from >= count) return false;
-    while (from < count) {
-      const size_t end = longestRun(command, from, count, inputs);
-      if (!inputs.names(joinWords(command, from, end))) return false;
-      from = end;
-    }
-    return true;
-  };
-  for (size_t end = 1; end <= limit; ++end)
-    if (restNamesInputs(end)) return end;
-  return 1;
-}
-
-bool isFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // An old member is replaced when its file is newer. Level 0 and 1 headers
 // keep MS-DOS times, which have two-second steps: a file one second newer
@@ -110,7 +65,7 @@ class PackJob {
 
   // Old members in their order (copied or replaced), then the inputs that
   // were not in the archive.
-  void write(const std::string& path, const std::vector<lha::Member>& members, const std::vector<long>& replacement,
+  void write(const AtomicFile& output, const std::vector<lha::Member>& members, const std::vector<long>& replacement,
              const std::vector<PackInput>& inputs, const std::vector<bool>& appended) {
     std::vector<size_t> order;  // the inputs in the order they are stored
     for (long r : replacement)
@@ -122,11 +77,11 @@ class PackJob {
       if (inputs[i].kind == lha::MemberKind::File) progress_.addTotal(static_cast<uint64_t>(inputs[i].status.st_size));
     for (size_t i = 0; i < members.size(); ++i)
       if (replacement[i] < 0) progress_.addTotal(members[i].packedSize);
-    packAhead(inputs, order);
+    packAhead(output, inputs, order);
 
     std::unique_ptr<lha::ArchiveWriter> writer;
     try {
-      writer = std::make_unique<lha::ArchiveWriter>(path, options_);
+      writer = std::make_unique<lha::ArchiveWriter>(output.openForWriting(), options_);
     } catch (const lha::Error& e) {
       failWritingArchive(archive_, e);
     }
@@ -135,7 +90,8 @@ class PackJob {
       lha::ArchiveReader reader(archive_, lha::ReaderOptions{switches_.salvage, {}});
       lha::Member member;
       for (size_t i = 0; i < members.size(); ++i) {
-        if (!nextMemberToRewrite(reader, member)) throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
+        if (!nextMemberToRewrite(reader, member))
+          throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
         if (replacement[i] >= 0) {
           emit(*writer, inputs, order, position++);
           continue;
@@ -165,15 +121,25 @@ class PackJob {
   static constexpr uint64_t kParallelBytes = 1 << 20;
 
   struct Scratch {
-    std::unique_ptr<UnnamedFile> file;
+    std::unique_ptr<ScratchFile> file;
     std::unique_ptr<lha::ArchiveWriter> writer;
     std::unique_ptr<lha::ArchiveReader> reader;
+
+    Scratch() = default;
+    Scratch(Scratch&&) = default;
+    ~Scratch() {
+      // The file's own descriptor is its last: closing that frees its space,
+      // which happens on a thread of its own.
+      reader.reset();
+      writer.reset();
+      if (file) file->discardInBackground();
+    }
   };
 
   // Packs the inputs of `order` into scratch archives on worker threads,
   // when that is worth it. Any failure ends the whole command, the first in
   // archive order being the one told.
-  void packAhead(const std::vector<PackInput>& inputs, const std::vector<size_t>& order) {
+  void packAhead(const AtomicFile& output, const std::vector<PackInput>& inputs, const std::vector<size_t>& order) {
     uint64_t bytes = 0, files = 0;
     for (size_t i : order) {
       if (inputs[i].kind != lha::MemberKind::File) continue;
@@ -186,8 +152,8 @@ class PackJob {
     try {
       scratch_.resize(threads);
       for (Scratch& s : scratch_) {
-        s.file = std::make_unique<UnnamedFile>(parentOf(archive_));
-        s.writer = std::make_unique<lha::ArchiveWriter>(s.file->path(), options_);
+        s.file = output.unnamedBeside();
+        s.writer = std::make_unique<lha::ArchiveWriter>(s.file->duplicate(), options_);
       }
     } catch (const std::exception&) {
       scratch_.clear();  // no scratch files here: pack one member after the other
@@ -217,7 +183,7 @@ class PackJob {
     for (Scratch& s : scratch_) {
       try {
         s.writer->finish();
-        s.reader = std::make_unique<lha::ArchiveReader>(s.file->path());
+        s.reader = std::make_unique<lha::ArchiveReader>(s.file->duplicate());
       } catch (const lha::Error& e) {
         failWritingArchive(archive_, e);
       }
@@ -247,10 +213,8 @@ class PackJob {
       progress_.check();
       progress_.setMember(input.memberPath);
       if (input.kind == lha::MemberKind::File) {
-        lha::FileHandle file(input.diskPath, O_RDONLY | O_NOFOLLOW);
         struct stat st;
-        if (fstat(file.fd(), &st) != 0) throw lha::Error(lha::ErrorKind::Read, errno, input.diskPath);
-        FileSource whole(std::move(file), static_cast<uint64_t>(st.st_size));
+        FileSource whole = openFileSource(input.diskPath, st);
         lha::CountingSource source(whole, progress_);
         writer.addFile(memberFor(input, st), source);
         ++files_;
@@ -281,25 +245,17 @@ class PackJob {
 
 }  // namespace
 
-Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
+Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   const bool update = command.verb == Verb::Update;
-  FolderListings listings;
-  const auto continues = [&](const std::string& text) { return listings.someEntryStartsWith(text + " "); };
-  const NameTest inputNames{namesPackInput, continues};
-  const size_t archiveEnd = archiveRunEnd(command, inputNames, continues);
-  std::string archive = archiveToWrite(joinWords(command, 0, archiveEnd));
-  const std::vector<std::string> operands = splitNames(command, archiveEnd, command.words.size(), inputNames);
-  if (operands.empty())
-    throw CommandError(kBadCommand, {"コマンドが正しくありません: 圧縮するファイルの名前がありません", "", ""});
+  std::string archive = command.archive;
+  const std::vector<std::string>& operands = command.names;
 
+  // A link in the archive's place stays: the file it leads to is updated.
+  archive = fileBehindLink(archive);
+  const std::optional<struct stat> existing = statusOf(archive);
+  const bool exists = existing.has_value();
   struct stat archiveStatus {};
-  bool exists = lstat(archive.c_str(), &archiveStatus) == 0;
-  if (exists && S_ISLNK(archiveStatus.st_mode)) {
-    // Update the file the link leads to; the link stays.
-    char real[PATH_MAX];
-    if (realpath(archive.c_str(), real) != nullptr) archive = real;
-    exists = stat(archive.c_str(), &archiveStatus) == 0;
-  }
+  if (exists) archiveStatus = *existing;
   if (!isFolder(parentOf(archive)))
     throw CommandError(kArchiveNotFound, {"書庫を置くフォルダがありません", parentOf(archive), ""});
   if (exists && S_ISDIR(archiveStatus.st_mode))
@@ -337,16 +293,15 @@ Outcome runPack(const ParsedCommand& command, lha::Progress& progress) {
   progress.check();
   AtomicFile output(archive, exists ? (archiveStatus.st_mode & 07777) : defaultFileMode());
   PackJob job(archive, command.switches, progress);
-  job.write(output.writePath(), members, replacement, inputs, appended);
+  job.write(output, members, replacement, inputs, appended);
   progress.check();  // the last moment at which a cancel leaves the old archive
   output.commit();
 
-  struct stat written {};
-  stat(archive.c_str(), &written);
+  const std::optional<struct stat> written = statusOf(archive);
   // One short line, so that it fits the smallest buffer a caller gives.
   std::string summary = std::to_string(job.files() + job.folders()) + " 個を圧縮しました（" +
-                        groupedNumber(job.bytes()) + " → " + groupedNumber(static_cast<uint64_t>(written.st_size)) +
-                        " バイト）";
+                        groupedNumber(job.bytes()) + " → " +
+                        groupedNumber(written ? static_cast<uint64_t>(written->st_size) : 0) + " バイト）";
   if (kept > 0) summary += "\n変更なし " + std::to_string(kept) + " 個";
   for (const std::string& note : notes) report.note({note, "", ""});
   return {report.result(), report.render(summary)};

@@ -1,22 +1,21 @@
 // t: decodes every chosen member and checks its CRC, writing nothing. A
 // damaged member is reported and the test goes on with the next; the
 // summary gives the totals.
+#include "command/chosen_members.h"
 #include "command/messages.h"
-#include "command/operands.h"
 #include "command/verbs.h"
 
 namespace unlha {
 
-Outcome runTest(const ParsedCommand& command, lha::Progress& progress) {
-  const ArchiveOperand archive = readArchiveOperand(command);
+Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
+  const MemberFilter filter(command.names);
   const bool salvage = command.switches.salvage;
-  const MemberFilter filter(memberPatterns(command, archive.end, archive.path));
   Report report;
   uint64_t tested = 0, good = 0, damaged = 0, unknownMethod = 0, bytes = 0;
-  for (const lha::Member& member : readHeaders(archive.path, nullptr, salvage))
+  for (const lha::Member& member : readHeaders(command.archive, nullptr, salvage))
     if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
   forEachChosenMember(
-      archive.path, filter, joinWords(command, archive.end, command.words.size()), report,
+      command.archive, filter, command.namesText, report,
       [&](lha::ArchiveReader& reader, const lha::Member& member) {
         progress.check();
         if (member.kind != lha::MemberKind::File) return true;

@@ -1,20 +1,15 @@
 #include "fs/extract_tree.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <optional>
 
-#include "base/background_close.h"
 #include "base/error.h"
 #include "fs/file_io.h"
+#include "fs/scratch_file.h"
 #include "fs/temporary_names.h"
 
 namespace unlha {
@@ -36,15 +31,6 @@ std::string keyOf(const std::vector<std::string>& path, size_t count) {
   return key;
 }
 
-std::string temporaryName() {
-  static std::atomic<unsigned> counter{0};
-  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  char name[64];
-  std::snprintf(name, sizeof name, ".unlha-%d-%u-%llx", static_cast<int>(getpid()), counter.fetch_add(1),
-                static_cast<unsigned long long>(ticks) & 0xFFFFFF);
-  return name;
-}
-
 mode_t permissionBits(uint16_t mode) { return static_cast<mode_t>(mode & 07777 & ~(S_ISUID | S_ISGID)); }
 
 void setTimes(int fd, int64_t mtime) {
@@ -63,23 +49,6 @@ bool entryExists(int fd, const std::string& name) {
 
 [[noreturn]] void writeFailed(const std::string& path, int error) {
   throw lha::Error(lha::ErrorKind::Write, error, path);
-}
-
-// A descriptor of the entry `name` in `folder` (flags as for openat).
-lha::FileHandle openIn(int folder, const std::string& name, int flags, mode_t mode, const std::string& shownPath) {
-  const int fd = openat(folder, name.c_str(), flags | O_CLOEXEC, mode);
-  return lha::FileHandle(fd, shownPath);
-}
-
-// Puts the open file `fd` into `folder` under `name`, which must not exist.
-// Returns the errno of linkat, 0 when it worked.
-int linkInto(int fd, int folder, const std::string& name) {
-  const std::string viaProc = "/proc/self/fd/" + std::to_string(fd);
-  if (linkat(AT_FDCWD, viaProc.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  const int error = errno;
-  // Without /proc, AT_EMPTY_PATH does the same (where we are allowed to).
-  if (error == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-  return error == ENOENT ? errno : error;
 }
 
 }  // namespace
@@ -113,9 +82,16 @@ MemberPath splitMemberPath(const std::string& stored) {
 
 std::string ExtractTree::shown(const std::vector<std::string>& path) { return keyOf(path, path.size()); }
 
-ExtractTree::ExtractTree(const std::string& root, const FileIdentity& keep) : protected_(keep) {
-  root_ = lha::FileHandle(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), root);
-  if (!root_.isOpen()) writeFailed(root, errno);
+lha::FileHandle ExtractTree::openTarget(const std::string& target) {
+  makeFolders(target.size() > 1 && target.back() == '/' ? target.substr(0, target.size() - 1) : target);
+  lha::FileHandle root(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), target);
+  if (!root.isOpen()) writeFailed(target, errno);
+  return root;
+}
+
+ExtractTree::ExtractTree(int root, const FileIdentity& keep) : protected_(keep) {
+  root_ = lha::FileHandle(fcntl(root, F_DUPFD_CLOEXEC, 0), ".");
+  if (!root_.isOpen()) writeFailed(".", errno);
 }
 
 ExtractTree::~ExtractTree() = default;
@@ -136,7 +112,7 @@ int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, 
       if (!create) writeFailed(childKey, ENOENT);
       if (mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) writeFailed(childKey, errno);
     }
-    lha::FileHandle child = openIn(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0, childKey);
+    lha::FileHandle child(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), childKey);
     if (!child.isOpen()) {
       const int error = errno;
       struct stat st;
@@ -172,53 +148,17 @@ ExtractTree::WriteOutcome ExtractTree::writeFile(const std::vector<std::string>&
     if (!replace && S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return WriteOutcome::KeptNewer;
   }
 
-  // The data goes into an unnamed file in the folder, which no end of the
-  // process can leave behind; it gets its name only once it is complete and
-  // checked. Where the file system has no unnamed files, a temporary name
-  // stands in, registered so that a signal removes it.
-  const mode_t createMode = attributes.unixMode ? 0600 : 0666;
-  lha::FileHandle file = openIn(dir, ".", O_TMPFILE | O_WRONLY, createMode, shownName);
-  std::string temp;
-  std::optional<TemporaryName> registered;
-  if (!file.isOpen()) {
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) writeFailed(shownName, errno);
-    for (int attempt = 0; !file.isOpen() && attempt < 16; ++attempt) {
-      temp = temporaryName();
-      registered.emplace(dir, temp);
-      file = openIn(dir, temp, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW, createMode, shownName);
-      const int error = errno;
-      registered->created();
-      if (file.isOpen()) break;
-      registered.reset();  // that name is not ours
-      temp.clear();
-      if (error != EEXIST) writeFailed(shownName, error);
-    }
-    if (!file.isOpen()) writeFailed(shownName, EEXIST);
-  }
+  // The data goes into a scratch file in the folder (fs/scratch_file.h),
+  // which gets its name only once it is complete and checked.
+  ScratchFile file(dir, attributes.unixMode ? 0600 : 0666, shownName);
   // A file thrown away because the caller cancelled closes on a thread of its
-  // own (base/background_close.h), after its temporary name is gone. After a
-  // failure it closes here: on a full disk the next member needs its space.
-  struct Abandon {
-    lha::FileHandle& file;
-    bool cancelled = false;
-    ~Abandon() {
-      if (cancelled && file.isOpen()) lha::closeInBackground(file.release());
-    }
-  } abandon{file};
-  // Removes the temporary name on every way out that does not commit it.
-  struct Remover {
-    int dir;
-    const std::string& temp;
-    ~Remover() {
-      if (!temp.empty()) unlinkat(dir, temp.c_str(), 0);
-    }
-  } remover{dir, temp};
-
+  // own (base/background_close.h). After a failure it closes here: on a full
+  // disk the next member needs its space.
   FdSink sink(file.fd(), shownName);
   try {
     fill(sink);
   } catch (const lha::Error& e) {
-    abandon.cancelled = e.kind() == lha::ErrorKind::Cancelled;
+    if (e.kind() == lha::ErrorKind::Cancelled) file.discardInBackground();
     throw;
   }
   sink.flush();
@@ -229,34 +169,7 @@ ExtractTree::WriteOutcome ExtractTree::writeFile(const std::vector<std::string>&
     if (fstat(file.fd(), &now) == 0) fchmod(file.fd(), now.st_mode & 07777 & ~0222);
   }
   setTimes(file.fd(), attributes.mtime);
-
-  if (temp.empty()) {
-    // A new name takes the file in one step; an old file is replaced through
-    // a temporary name, since a link cannot take an existing name.
-    const int linked = exists ? EEXIST : linkInto(file.fd(), dir, name);
-    if (linked == EEXIST) {
-      for (int attempt = 0; temp.empty() && attempt < 16; ++attempt) {
-        std::string candidate = temporaryName();
-        registered.emplace(dir, candidate);
-        const int error = linkInto(file.fd(), dir, candidate);
-        registered->created();
-        if (error == 0) {
-          temp = std::move(candidate);
-          break;
-        }
-        registered.reset();  // that name is not ours
-        if (error != EEXIST) writeFailed(shownName, error);
-      }
-      if (temp.empty()) writeFailed(shownName, EEXIST);
-    } else if (linked != 0) {
-      writeFailed(shownName, linked);
-    }
-  }
-  file.close();
-  if (!temp.empty()) {
-    if (renameat(dir, temp.c_str(), dir, name.c_str()) != 0) writeFailed(shownName, errno);
-    temp.clear();
-  }
+  file.commit(name);
   return WriteOutcome::Written;
 }
 
@@ -350,7 +263,7 @@ void ExtractTree::finish(const std::function<void(const lha::Error&)>& refused) 
       }
       if (protected_.is(st)) refuse(lha::ErrorKind::ArchiveItself, shownPath);
       if (S_ISDIR(st.st_mode)) writeFailed(shownPath, EISDIR);
-      const std::string temp = temporaryName();
+      const std::string temp = temporaryNameFor(name);
       TemporaryName registered(dir, temp);
       const int linked = symlinkat(link.target.c_str(), dir, temp.c_str());
       const int error = errno;

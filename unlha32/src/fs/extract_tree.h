@@ -3,11 +3,9 @@
 // Every path is walked from the target folder's descriptor one component at
 // a time with O_NOFOLLOW, so no symbolic link is followed while writing, and
 // member paths reach here already split into plain components (no "..", no
-// root). Each file is written as an unnamed file in its folder (O_TMPFILE)
-// and linked into place only when its data is complete and checked, so that
-// no end of the process leaves a partial file; where the file system has no
-// unnamed files, a temporary name is used and removed on failure and on the
-// signals that end a process (fs/temporary_names.h). Symbolic
+// root). Each file is written as a scratch file in its folder and put in
+// place only when its data is complete and checked, so that no end of the
+// process leaves a partial file (fs/scratch_file.h). Symbolic
 // links are made last, each only when its target stays inside the folder;
 // folders get their permissions and times after everything inside them.
 //
@@ -49,9 +47,13 @@ struct RestoredAttributes {
 
 class ExtractTree {
  public:
-  // Opens the target folder, which must exist; `keep` is never replaced.
-  // Throws Error(Write).
-  ExtractTree(const std::string& root, const FileIdentity& keep);
+  // Creates the target folder where it is missing (and those above it) and
+  // opens it. Throws Error(Write).
+  static lha::FileHandle openTarget(const std::string& target);
+
+  // Writes below the target folder open as `root` (the descriptor is
+  // duplicated); `keep` is never replaced. Throws Error(Write).
+  ExtractTree(int root, const FileIdentity& keep);
   ~ExtractTree();
   ExtractTree(const ExtractTree&) = delete;
   ExtractTree& operator=(const ExtractTree&) = delete;

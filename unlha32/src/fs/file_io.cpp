@@ -1,5 +1,6 @@
 #include "fs/file_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,12 @@ size_t FileSource::read(uint8_t* data, size_t capacity) {
       throw lha::Error(lha::ErrorKind::Changed, n == 0 ? "file shrank" : "file grew").withPath(file_.path());
     return static_cast<size_t>(n);
   }
+}
+
+FileSource openFileSource(const std::string& path, struct stat& status) {
+  lha::FileHandle file(path, O_RDONLY | O_NOFOLLOW);
+  if (fstat(file.fd(), &status) != 0) throw lha::Error(lha::ErrorKind::Read, errno, path);
+  return FileSource(std::move(file), static_cast<uint64_t>(status.st_size));
 }
 
 void FileSource::rewind() {

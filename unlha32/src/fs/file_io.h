@@ -3,6 +3,8 @@
 // whatever layer it passes through.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +35,11 @@ class FileSource final : public lha::Source {
   uint64_t size_;
   uint64_t done_ = 0;
 };
+
+// Opens the file at `path` for reading without following a link at its end;
+// `status` tells what was opened, and its size is the size expected. Throws
+// Error(Read).
+FileSource openFileSource(const std::string& path, struct stat& status);
 
 // Writes to a file descriptor it does not own, collecting small writes into a
 // 256 KiB block; large writes go straight through. flush() must be called

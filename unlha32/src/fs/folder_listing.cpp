@@ -3,21 +3,34 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+
+#include "base/error.h"
 
 namespace unlha {
 
-const std::vector<std::string>& FolderListings::entries(const std::string& folder) {
-  const auto known = folders_.find(folder);
-  if (known != folders_.end()) return known->second;
-  std::vector<std::string>& names = folders_[folder];
+std::vector<std::string> folderEntries(const std::string& folder) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) return names;
+  if (!dir) throw lha::Error(lha::ErrorKind::Read, errno, folder);
+  std::vector<std::string> names;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name(entry->d_name);
     if (name != "." && name != "..") names.emplace_back(name);
   }
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::vector<std::string>& FolderListings::entries(const std::string& folder) {
+  const auto known = folders_.find(folder);
+  if (known != folders_.end()) return known->second;
+  std::vector<std::string>& names = folders_[folder];
+  try {
+    names = folderEntries(folder);
+  } catch (const lha::Error&) {
+    // A folder that cannot be read has no entries.
+  }
   return names;
 }
 

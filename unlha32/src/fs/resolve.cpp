@@ -1,6 +1,13 @@
 #include "fs/resolve.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "base/error.h"
 
 namespace unlha {
 
@@ -9,6 +16,53 @@ bool pathExists(const std::string& path) {
   struct stat st;
   if (path.back() == '/') return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   return lstat(path.c_str(), &st) == 0;
+}
+
+std::optional<struct stat> statusOf(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+std::optional<struct stat> linkStatusOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+bool isFolder(const std::string& path) {
+  const std::optional<struct stat> st = statusOf(path);
+  return st && S_ISDIR(st->st_mode);
+}
+
+bool isFile(const std::string& path) {
+  const std::optional<struct stat> st = statusOf(path);
+  return st && !S_ISDIR(st->st_mode);
+}
+
+std::string fileBehindLink(const std::string& path) {
+  const std::optional<struct stat> st = linkStatusOf(path);
+  char real[PATH_MAX];
+  if (st && S_ISLNK(st->st_mode) && realpath(path.c_str(), real) != nullptr) return real;
+  return path;
+}
+
+std::string readLink(const std::string& path) {
+  std::string target(4096, '\0');
+  const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+  if (n < 0) throw lha::Error(lha::ErrorKind::Read, errno, path);
+  target.resize(static_cast<size_t>(n));
+  return target;
+}
+
+void makeFolders(const std::string& path) {
+  if (const std::optional<struct stat> st = statusOf(path)) {
+    if (!S_ISDIR(st->st_mode)) throw lha::Error(lha::ErrorKind::Write, ENOTDIR, path);
+    return;
+  }
+  const std::string parent = parentOf(path);
+  if (parent != path) makeFolders(parent);
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw lha::Error(lha::ErrorKind::Write, errno, path);
 }
 
 std::string joinPath(const std::string& folder, const std::string& name) {

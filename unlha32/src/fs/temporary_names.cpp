@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -62,6 +64,17 @@ void installHandlers() {
 }
 
 }  // namespace
+
+std::string temporaryNameFor(const std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".%d.%u.%llx.tmp", static_cast<int>(getpid()), counter.fetch_add(1),
+                static_cast<unsigned long long>(ticks) & 0xFFFFFF);
+  std::string base = name;
+  if (base.size() > 180) base.resize(180);  // stays below NAME_MAX with the suffix
+  return "." + base + suffix;
+}
 
 TemporaryName::TemporaryName(int folder, const std::string& name) {
   if (name.size() >= PATH_MAX) return;

@@ -24,6 +24,10 @@
 
 namespace unlha {
 
+// A hidden name for a file on its way to becoming `name`, which no other call
+// of ours uses at the same time: process id, a counter and the clock.
+std::string temporaryNameFor(const std::string& name);
+
 class TemporaryName {
  public:
   // Registers `name` in the folder open as `folder` (AT_FDCWD for a path),

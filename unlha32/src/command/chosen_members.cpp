@@ -1,0 +1,150 @@
+#include "command/chosen_members.h"
+
+#include "base/error.h"
+#include "command/case_fold.h"
+#include "command/messages.h"
+#include "fs/resolve.h"
+
+namespace unlha {
+
+MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
+  all_ = patterns.empty();
+  empty_ = patterns.empty();
+  for (const std::string& text : patterns) {
+    if (!hasWildcard(text)) {
+      (text.find('/') != std::string::npos ? paths_ : names_).insert(foldCase(text));
+      continue;
+    }
+    patterns_.emplace_back(text);
+    if (patterns_.back().matchesEverything()) all_ = true;
+  }
+}
+
+bool MemberFilter::matches(const lha::Member& member) const {
+  if (all_) return true;
+  if (!paths_.empty() || !names_.empty()) {
+    const std::string folded = foldCase(member.path);
+    if (paths_.count(folded) > 0 || names_.count(lastComponent(folded)) > 0) return true;
+  }
+  for (const Pattern& pattern : patterns_) {
+    const bool wholePath = pattern.text().find('/') != std::string::npos;
+    if (pattern.matches(wholePath ? member.path : lastComponent(member.path))) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Reading with -s1 or without, each stretch passed over told in `report`.
+lha::ReaderOptions telling(Report& report, bool salvage) {
+  return {salvage, [&report](const lha::SkippedRegion& region) { tellSkipped(report, region); }};
+}
+
+void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::string& patterns, Report& report) {
+  if (chosen == 0 && !filter.choosesAll()) report.fail(kNoMatch, {"該当するメンバーがありません", patterns, ""});
+}
+
+}  // namespace
+
+void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
+                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit,
+                         bool salvage) {
+  uint64_t chosen = 0;
+  try {
+    lha::ArchiveReader reader(archive, telling(report, salvage));
+    lha::Member member;
+    for (;;) {
+      try {
+        if (!reader.next(member)) break;
+      } catch (const lha::Error& e) {
+        if (e.kind() != lha::ErrorKind::EmptyName) throw;
+        report.fail(e);  // that member is lost; the others are not
+        continue;
+      }
+      if (!filter.matches(member)) continue;
+      ++chosen;
+      if (!visit(reader, member)) break;
+    }
+  } catch (const lha::Error& e) {
+    report.fail(e);
+  }
+  tellWhenNoneChosen(chosen, filter, patterns, report);
+}
+
+void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
+                         const MemberFilter& filter, const std::string& patterns, Report& report,
+                         const std::function<bool(const lha::Member&)>& visit, bool salvage) {
+  if (!known) {
+    forEachChosenMember(
+        archive, filter, patterns, report,
+        [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); }, salvage);
+    return;
+  }
+  uint64_t chosen = 0;
+  for (const lha::Member& member : *known) {
+    if (!filter.matches(member)) continue;
+    ++chosen;
+    if (!visit(member)) break;
+  }
+  tellWhenNoneChosen(chosen, filter, patterns, report);
+}
+
+std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole, bool salvage) {
+  std::vector<lha::Member> members;
+  if (whole != nullptr) *whole = false;
+  try {
+    // A member without a name is passed over here, but then the headers are
+    // not whole: the verb's own pass reports it (and a rewrite would lose it).
+    // So are the stretches that salvage passes over.
+    bool lost = false;
+    lha::ReaderOptions options;
+    options.salvage = salvage;
+    options.skipped = [&](const lha::SkippedRegion&) { lost = true; };
+    lha::ArchiveReader reader(archive, options);
+    lha::Member member;
+    for (;;) {
+      try {
+        if (!reader.next(member)) break;
+        members.push_back(member);
+      } catch (const lha::Error& e) {
+        if (e.kind() != lha::ErrorKind::EmptyName) throw;
+        lost = true;
+      }
+    }
+    if (whole != nullptr) *whole = !lost;
+  } catch (const lha::Error&) {
+  }
+  return members;
+}
+
+std::vector<lha::Member> readMembersToRewrite(const std::string& archive, bool salvage, Report& report) {
+  std::vector<lha::Member> members;
+  try {
+    lha::ArchiveReader reader(archive, telling(report, salvage));
+    lha::Member member;
+    for (;;) {
+      try {
+        if (!reader.next(member)) break;
+        members.push_back(member);
+      } catch (const lha::Error& e) {
+        if (!salvage || e.kind() != lha::ErrorKind::EmptyName) throw;
+        report.fail(e);
+      }
+    }
+  } catch (const lha::Error& e) {
+    failWith(e);
+  }
+  return members;
+}
+
+bool nextMemberToRewrite(lha::ArchiveReader& reader, lha::Member& member) {
+  for (;;) {
+    try {
+      return reader.next(member);
+    } catch (const lha::Error& e) {
+      if (e.kind() != lha::ErrorKind::EmptyName) throw;
+    }
+  }
+}
+
+}  // namespace unlha

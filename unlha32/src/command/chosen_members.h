@@ -1,0 +1,69 @@
+// Which members of an archive a command chooses, and the walks over them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "archive/archive_reader.h"
+#include "command/pattern.h"
+#include "format/member.h"
+
+namespace unlha {
+
+// Which members the patterns choose. No patterns, or "*.*" / "*" among them,
+// choose every member. A pattern that holds "/" is matched against the whole
+// stored path, any other against the member's last component; letter case
+// plays no part. Names without wildcards are looked up, not scanned, so a
+// long list of names costs one look-up per member.
+class MemberFilter {
+ public:
+  explicit MemberFilter(const std::vector<std::string>& patterns);
+  bool matches(const lha::Member& member) const;
+  bool choosesAll() const { return all_; }
+  bool empty() const { return empty_; }
+
+ private:
+  std::vector<Pattern> patterns_;          // those with wildcards
+  std::unordered_set<std::string> paths_;  // folded names with "/", matched against the whole path
+  std::unordered_set<std::string> names_;  // other folded names, matched against the last component
+  bool all_ = true;
+  bool empty_ = true;
+};
+
+// Visits, in archive order, every member that `filter` chooses, until
+// `visit` returns false. Damage to the archive ends the walk with a failure
+// in the report (which says that -s1 may reach more); so does a filter
+// with patterns that chose no member (`patterns` is their text, for the
+// message). With `salvage` the walk goes on past damage, each stretch passed
+// over told in the report.
+class Report;
+void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
+                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit,
+                         bool salvage = false);
+
+// Like forEachChosenMember for a walk that needs the headers only: through
+// `known` (every header, as memberPatterns handed them back) when given,
+// otherwise by reading the archive.
+void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
+                         const MemberFilter& filter, const std::string& patterns, Report& report,
+                         const std::function<bool(const lha::Member&)>& visit, bool salvage = false);
+
+// The headers of every member, in order. Stops quietly at the first damage
+// (with `salvage`, goes on past it), which the verb's own pass then reports;
+// `whole` tells whether it read to the end without damage.
+std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole = nullptr, bool salvage = false);
+
+// The old members of an archive that u, a or d rewrites, in order. Damage
+// refuses the rewrite (CommandError); with `salvage` the reading goes on past
+// it, and each stretch passed over and each member without a name is told in
+// `report`: what the new archive leaves out.
+std::vector<lha::Member> readMembersToRewrite(const std::string& archive, bool salvage, Report& report);
+
+// The next of those members for the pass that copies them, from a reader
+// opened with ReaderOptions{salvage}: the same members, in the same order.
+bool nextMemberToRewrite(lha::ArchiveReader& reader, lha::Member& member);
+
+}  // namespace unlha

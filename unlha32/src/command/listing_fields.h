@@ -1,0 +1,46 @@
+// The listing for programs (`l -f1`): one line per member, its fields
+// separated by tabs, every text escaped so that it holds no tab, no line
+// break and no byte that is not UTF-8. docs/listing-format.md describes it.
+//
+//   unlha-listing	1
+//   member	docs/a.txt	file		18092	6542	-lh5-	1A2B	2024-05-01T03:00:00Z	U	2	100644	20	
+//   total	1	18092	6542
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "format/member.h"
+
+namespace unlha {
+
+// The version in the first line; it grows only when a field changes its
+// meaning (new fields are added at the end of a line, and readers skip them).
+constexpr int kListingFieldsVersion = 1;
+
+class ListingFields {
+ public:
+  // "unlha-listing\t1\n"
+  std::string header() const;
+  // The member's line, ending in "\n"; adds it to the totals.
+  std::string member(const lha::Member& member);
+  // "total\t<count>\t<original>\t<packed>\n"
+  std::string totals() const;
+
+ private:
+  uint64_t count_ = 0;
+  uint64_t original_ = 0;
+  uint64_t packed_ = 0;
+};
+
+// A text as one field: "\\" for a backslash, "\t", "\n" and "\r", "\xHH" for
+// every other byte below 0x20, DEL, the bytes of C1 controls and bytes that
+// are not UTF-8. Every other character as it is. Reversible: each escape
+// stands for exactly one byte.
+std::string escapeField(std::string_view text);
+
+// Unix seconds as UTC in ISO 8601, "2024-05-01T03:00:00Z".
+std::string isoTimeText(int64_t seconds);
+
+}  // namespace unlha
