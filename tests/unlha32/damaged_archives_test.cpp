@@ -236,6 +236,32 @@ TEST_F(DamagedArchives, EachDamageAtEachLevelIsReachedReportedAndRebuiltAsFarAsI
   }
 }
 
+// 500 zero bytes inside a packed member's data: that member is damaged (not
+// cut short), and t and x go on with the others and end with the totals.
+TEST_F(DamagedArchives, DamagedPackedDataIsOneDamagedMemberAndTheOthersGoOn) {
+  for (int i = 1; i <= 3; ++i) testsupport::writeFile(scratch_.path() / ("f" + std::to_string(i) + ".txt"), text(i, 20000));
+  const std::string archive = path("packed.lzh");
+  ASSERT_EQ(callUnlha("a " + archive + " " + path("f1.txt") + " " + path("f2.txt") + " " + path("f3.txt")).result,
+            UNLHA_OK);
+  const Layout intact = layoutOf(archive, testsupport::readFile(archive));
+  std::string bytes = intact.bytes;
+  bytes.replace((intact.headers[1] + intact.headers[2]) / 2, 500, std::string(500, '\0'));
+  testsupport::writeFile(archive, bytes);
+
+  const auto test = callUnlha("t " + archive);
+  EXPECT_NE(test.result, UNLHA_OK);
+  const std::string first = testsupport::firstLine(test.output);
+  EXPECT_TRUE(first == "データが壊れています: f2.txt" || first == "CRC エラー: f2.txt") << test.output;
+  EXPECT_NE(test.output.find("3 個のファイルを検査しました"), std::string::npos) << test.output;
+  EXPECT_NE(test.output.find("正常 2 個、破損 1 個。"), std::string::npos) << test.output;
+
+  const auto extract = callUnlha("x " + archive + " " + path("out") + "/");
+  EXPECT_EQ(extract.result, test.result) << extract.output;
+  EXPECT_NE(extract.output.find("2 個のファイルを解凍しました"), std::string::npos) << extract.output;
+  EXPECT_NE(extract.output.find("正常 2 個、破損 1 個。"), std::string::npos) << extract.output;
+  EXPECT_EQ(filesIn(scratch_.path() / "out"), names({1, 3}));
+}
+
 // A member whose data is an archive of its own: its headers stay data while
 // the chain around it is intact, with salvage too.
 TEST_F(DamagedArchives, AnArchiveStoredAsAMemberIsNotSplit) {
