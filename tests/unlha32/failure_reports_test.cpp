@@ -3,6 +3,7 @@
 // one member leaves the others readable; names cannot hide behind invisible
 // characters.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -229,6 +230,47 @@ TEST_F(FailureReports, DiskFullWhileExtractingIsAWriteErrorOfThatFile) {
                       (mounted ? "ディスクの空きがありません" : "ファイルが大きすぎます") + "）")
       << report;
   EXPECT_EQ(left, (std::set<std::string>{"small.txt", "after.txt"})) << report;
+}
+
+// A system that gives no thread: in a child process, every thread asks for a
+// stack larger than the address space, so that each start is refused. The
+// calls that would share their work between threads report an internal
+// failure in Japanese instead of ending the process, and a failed packing
+// leaves no archive behind.
+TEST_F(FailureReports, NoThreadToBeHadIsAReportedFailureNotTheEndOfTheProcess) {
+  writeFile(scratch_ / "a.bin", noise(700 * 1024, 1));
+  writeFile(scratch_ / "b.bin", noise(700 * 1024, 2));
+  writeFile(scratch_ / "one.bin", noise(1536 * 1024, 3));
+  const std::string archive = path("two.lzh");
+  ASSERT_EQ(callUnlha("a " + archive + " " + path("a.bin") + " " + path("b.bin")).result, 0);
+  std::vector<std::string> commands = {
+      "a -j2 " + path("new.lzh") + " " + path("a.bin") + " " + path("b.bin"),  // files packed ahead by helpers
+      "a -j2 " + path("one.lzh") + " " + path("one.bin"),                      // one file's segments by workers
+  };
+  if (std::thread::hardware_concurrency() >= 2)
+    commands.push_back("e " + archive + " " + path("target") + "/");  // files decoded on two threads
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const pid_t child = fork();
+    if (child == 0) {
+      pthread_attr_t attributes;
+      pthread_attr_init(&attributes);
+      pthread_attr_setstacksize(&attributes, size_t{1} << 62);
+      pthread_setattr_default_np(&attributes);
+      char output[4096] = {};
+      const int32_t result = testsupport::unlhaEntry()(0, command.c_str(), output, sizeof output);
+      writeFile(scratch_ / "report.txt", output);
+      _exit(result);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    const std::string report = readFile(scratch_ / "report.txt");
+    EXPECT_EQ(WEXITSTATUS(status), UNLHA_E_INTERNAL) << report;
+    EXPECT_EQ(firstLine(report), "スレッドを開始できません（資源が一時的に足りません）") << report;
+  }
+  EXPECT_FALSE(fs::exists(scratch_ / "new.lzh"));
+  EXPECT_FALSE(fs::exists(scratch_ / "one.lzh"));
 }
 
 // A file whose size differs between its opening and the end of its reading.

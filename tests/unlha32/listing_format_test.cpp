@@ -3,7 +3,10 @@
 // characters, totals, member comments.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <sstream>
+#include <utility>
 
 #include "command/display_text.h"
 #include "command/listing.h"
@@ -114,6 +117,41 @@ TEST(ListingFormat, RatioText) {
   EXPECT_EQ(unlha::ratioText(100, 100), "100.0%");
   EXPECT_EQ(unlha::ratioText(1, 3), "33.3%");
   EXPECT_EQ(unlha::ratioText(1000, 10), ">900%");
+}
+
+
+// The listing remembers the last hour it looked up; across changes of the
+// zone's offset (whole and half hours, both ways) and leap seconds, every
+// second still reads as localtime_r() gives it.
+TEST(ListingFormat, LocalTimesFollowOffsetChangesAndLeapSeconds) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved != nullptr ? saved : "";
+  // 2024-03-10 US spring forward, 2024-04-07 Lord Howe's half hour back,
+  // 2016-12-31 a leap second.
+  const std::pair<const char*, int64_t> cases[] = {
+      {"America/New_York", 1710054000}, {"Australia/Lord_Howe", 1712415600}, {"Asia/Kolkata", 1700000000},
+      {"right/UTC", 1483228800 + 26}, {"UTC", 0}};
+  for (const auto& [zone, around] : cases) {
+    SCOPED_TRACE(zone);
+    setenv("TZ", zone, 1);
+    tzset();
+    unlha::LocalTimes times;
+    for (int64_t t = around - 7300; t <= around + 7300; t += 599) {
+      for (const int64_t s : {t, t + 1, around - 1, around}) {
+        const std::time_t plain = static_cast<std::time_t>(s);
+        std::tm parts{};
+        ASSERT_NE(localtime_r(&plain, &parts), nullptr);
+        char expected[32];
+        std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S", &parts);
+        EXPECT_EQ(times.text(s), expected) << s;
+      }
+    }
+  }
+  if (saved != nullptr)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace

@@ -27,15 +27,7 @@ using testsupport::callUnlha;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-using ProgressEntry = int32_t (*)(int32_t, const char*, char*, int32_t, UnlhaProgressCallback, void*);
-
-ProgressEntry progressEntry() {
-  static ProgressEntry entry = [] {
-    void* library = dlopen(PEXRA_BIN_DIR "/libunlha32.so", RTLD_NOW | RTLD_LOCAL);
-    return library ? reinterpret_cast<ProgressEntry>(dlsym(library, "UnlhaWithProgress")) : nullptr;
-  }();
-  return entry;
-}
+using testsupport::unlhaProgressEntry;
 
 // Words in a random order: text that -lh7- packs slowly enough for several
 // progress reports.
@@ -81,7 +73,7 @@ struct Call {
 
 Call callWithProgress(const std::string& command, Observer& observer) {
   std::vector<char> buffer(4096, '\0');
-  const int32_t result = progressEntry()(0, command.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()),
+  const int32_t result = unlhaProgressEntry()(0, command.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()),
                                          &Observer::callback, &observer);
   return {result, buffer.data()};
 }
@@ -89,7 +81,7 @@ Call callWithProgress(const std::string& command, Observer& observer) {
 class ProgressCancel : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(progressEntry(), nullptr) << "UnlhaWithProgress missing in " PEXRA_BIN_DIR "/libunlha32.so";
+    ASSERT_NE(unlhaProgressEntry(), nullptr) << "UnlhaWithProgress missing in " PEXRA_BIN_DIR "/libunlha32.so";
     fs::create_directories(scratch_ / "in");
     for (int i = 0; i < 4; ++i) {
       const fs::path file = scratch_ / "in" / ("part" + std::to_string(i) + ".txt");
@@ -142,7 +134,7 @@ TEST_F(ProgressCancel, CancelledPackingLeavesTheOldArchiveAndNothingElse) {
 
 TEST_F(ProgressCancel, ANullCallbackOrNoCancelRunsAsUnlha) {
   std::vector<char> buffer(120, '\0');
-  EXPECT_EQ(progressEntry()(0, ("a " + archive_ + files_).c_str(), buffer.data(), 120, nullptr, nullptr), UNLHA_OK);
+  EXPECT_EQ(unlhaProgressEntry()(0, ("a " + archive_ + files_).c_str(), buffer.data(), 120, nullptr, nullptr), UNLHA_OK);
   Observer observer;
   const Call listed = callWithProgress("l " + archive_, observer);
   EXPECT_EQ(listed.result, UNLHA_OK);

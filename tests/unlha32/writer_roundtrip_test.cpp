@@ -190,8 +190,8 @@ TEST(WriterHeaders, SixtyFourBitSizesWhereThirtyTwoBitsCannotHoldThem) {
   m.crc = 0xBEEF;
   m.mtime = kTime;
   m.unixMode = 0644;
-  for (int level : {1, 2}) {
-    SCOPED_TRACE(level);
+  {
+    const int level = 2;
     const std::vector<uint8_t> header = lha::buildHeader(m, level, true);
     const lha::ReadAt read = [&](uint64_t offset, uint8_t* data, size_t size) -> size_t {
       if (offset >= header.size()) return 0;
@@ -211,11 +211,14 @@ TEST(WriterHeaders, SixtyFourBitSizesWhereThirtyTwoBitsCannotHoldThem) {
     provisional.packedSize = provisional.crc = 0;
     EXPECT_EQ(lha::buildHeader(provisional, level, true).size(), header.size());
   }
-  try {
-    lha::buildHeader(m, 0, true);
-    ADD_FAILURE() << "level 0 took 64-bit sizes";
-  } catch (const lha::Error& e) {
-    EXPECT_EQ(e.kind(), lha::ErrorKind::Unsupported);
+  // Readers of levels 0 and 1 take the sizes from the base header only.
+  for (int level : {0, 1}) {
+    try {
+      lha::buildHeader(m, level, true);
+      ADD_FAILURE() << "level " << level << " took 64-bit sizes";
+    } catch (const lha::Error& e) {
+      EXPECT_EQ(e.kind(), lha::ErrorKind::Unsupported);
+    }
   }
 }
 

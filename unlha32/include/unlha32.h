@@ -41,7 +41,8 @@ enum {
   UNLHA_E_INTERNAL = 13,         /* out of memory or another unexpected failure */
   UNLHA_E_OVERWRITTEN = 14,      /* extraction wrote one file twice: a later member of its name won */
   UNLHA_E_CANCELLED = 15,        /* the progress callback asked the call to stop */
-  UNLHA_E_CHANGED = 16           /* a file to pack changed size while it was read */
+  UNLHA_E_CHANGED = 16,          /* a file to pack changed size while it was read */
+  UNLHA_E_LOCKED = 17            /* another call kept the archive locked for its update longer than a minute */
 };
 
 /* Runs `command`. Writes at most `size` bytes into `output`, always

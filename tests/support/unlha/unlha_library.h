@@ -31,6 +31,18 @@ inline UnlhaEntry unlhaEntry() {
   return entry;
 }
 
+using UnlhaProgressEntry = int32_t (*)(int32_t, const char*, char*, int32_t,
+                                      int32_t (*)(void*, const char*, uint64_t, uint64_t), void*);
+
+// UnlhaWithProgress of the built library.
+inline UnlhaProgressEntry unlhaProgressEntry() {
+  static UnlhaProgressEntry entry = [] {
+    void* library = dlopen(PEXRA_BIN_DIR "/libunlha32.so", RTLD_NOW | RTLD_LOCAL);
+    return library ? reinterpret_cast<UnlhaProgressEntry>(dlsym(library, "UnlhaWithProgress")) : nullptr;
+  }();
+  return entry;
+}
+
 inline UnlhaCall callUnlha(const std::string& command, int32_t size = 1 << 20) {
   constexpr size_t kGuard = 256;
   constexpr char kGuardByte = '\x5A';

@@ -128,18 +128,23 @@ struct ArchiveWriter::Impl {
 
   // Copies `in` to the archive unchanged; returns its size and CRC.
   std::pair<uint64_t, uint16_t> store(Source& in) {
-    std::vector<uint8_t> buffer(1u << 20);
+    // One buffer for every stored member, never cleared: a fresh one per
+    // member would be a megabyte of new pages for each small file.
+    if (!storeBuffer) storeBuffer.reset(new uint8_t[kStoreBuffer]);
     uint64_t total = 0;
     uint16_t crc = 0;
     for (;;) {
-      const size_t n = in.read(buffer.data(), buffer.size());
+      const size_t n = in.read(storeBuffer.get(), kStoreBuffer);
       if (n == 0) break;
-      crc = crc16Update(crc, buffer.data(), n);
-      out.write(buffer.data(), n);
+      crc = crc16Update(crc, storeBuffer.get(), n);
+      out.write(storeBuffer.get(), n);
       total += n;
     }
     return {total, crc};
   }
+
+  static constexpr size_t kStoreBuffer = size_t{1} << 20;
+  std::unique_ptr<uint8_t[]> storeBuffer;
 };
 
 ArchiveWriter::ArchiveWriter(const std::string& path, const WriterOptions& options)

@@ -1,9 +1,11 @@
-// The one exception type of the engine. Every failure on untrusted input, on
-// the file system or in a codec ends up here as a cause: a kind and the data
-// that goes with it (the errno, the file, the member). The engine never words
-// a failure for the user; the command layer maps the kind to a result code
-// and words the report from the kind and the data. what() is a developer's
-// note only and never reaches a report.
+// The one exception type of the layers below the command layer. A failure on
+// untrusted input, on the file system or in a codec is thrown as a cause: a
+// kind and the data that goes with it (the errno, the file, the member).
+// Running out of memory stays std::bad_alloc, and the command layer's own
+// refusals are CommandError (command/command_result.h). The engine never
+// words a failure for the user; the command layer maps the kind to a result
+// code and words the report from the kind and the data (command/messages.h).
+// what() is a developer's note only and never reaches a report.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +40,8 @@ enum class ErrorKind {
   ArchiveItself,    // the file is the archive being read
   // The caller asked the call to stop (base/progress.h).
   Cancelled,
+  // The system gave no thread (base/thread_group.h); errorNumber() is its errno.
+  NoThread,
   // Our own code used the engine against its contract.
   Internal,
 };
@@ -58,8 +62,9 @@ class Error : public std::runtime_error {
   const std::string& method() const { return method_; }
   const std::string& target() const { return target_; }
 
-  // Filling in the data as the error passes up through the layers; each
-  // setter keeps a value already set nearer the cause.
+  // Filling in the data as the error passes up through the layers. The path,
+  // the member and the offset keep a value already set nearer the cause; the
+  // method and the link target are set by the one place that knows them.
   Error& withPath(const std::string& path) {
     if (path_.empty()) path_ = path;
     return *this;

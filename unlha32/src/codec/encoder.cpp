@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/thread_group.h"
 #include "codec/bit_writer.h"
 #include "codec/block_planner.h"
 #include "codec/lz_parser.h"
@@ -125,19 +126,18 @@ SegmentCoder& callerCoder(unsigned dictionaryBits, bool best) {
 // Worker threads that code submitted segments, each with its own coder.
 class SegmentPool {
  public:
+  // Throws Error(NoThread) when the system gives too few threads.
   SegmentPool(unsigned threads, unsigned dictionaryBits, bool best) {
-    for (unsigned i = 0; i < threads; ++i)
-      workers_.emplace_back([this, dictionaryBits, best] { run(dictionaryBits, best); });
+    try {
+      for (unsigned i = 0; i < threads; ++i)
+        workers_.start([this, dictionaryBits, best] { run(dictionaryBits, best); });
+    } catch (...) {
+      stop();  // those started wait for work that never comes
+      throw;
+    }
   }
 
-  ~SegmentPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    work_.notify_all();
-    for (auto& w : workers_) w.join();
-  }
+  ~SegmentPool() { stop(); }
 
   void submit(Segment& s) {
     {
@@ -156,6 +156,15 @@ class SegmentPool {
   }
 
  private:
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    workers_.join();
+  }
+
   void run(unsigned dictionaryBits, bool best) {
     std::unique_ptr<SegmentCoder> coder;
     for (;;) {
@@ -185,7 +194,7 @@ class SegmentPool {
   std::deque<Segment*> queue_;
   bool stop_ = false;
   std::exception_ptr error_;
-  std::vector<std::thread> workers_;
+  ThreadGroup workers_;
 };
 
 class StreamEncoder {

@@ -50,8 +50,10 @@ class HuffmanTable {
 
   // The same, given the used symbols (those of nonzero length) in increasing
   // order: a table of 510 symbols of which a small member uses a few dozen
-  // is then built in the time of a few dozen.
-  void build(const uint8_t* lengths, const uint16_t* used, unsigned usedCount) {
+  // is then built in the time of a few dozen. `rootLimit` caps the root's
+  // width below kRootBits, for a block of few codes: filling a wide root
+  // would cost more than the second lookups of its longer codes.
+  void build(const uint8_t* lengths, const uint16_t* used, unsigned usedCount, unsigned rootLimit = kRootBits) {
     unsigned perLength[kMaxHuffmanLength + 1] = {};
     for (unsigned k = 0; k < usedCount; ++k) perLength[lengths[used[k]]]++;
     uint32_t kraft = 0;
@@ -70,11 +72,16 @@ class HuffmanTable {
     }
 
     // The root is no wider than the longest code: a block of few symbols
-    // (a small member's) fills a few dozen entries, not thousands.
-    const unsigned rootBits = std::clamp(maxLength, 1u, kRootBits);
+    // (a small member's) fills a few dozen entries, not thousands. Nor is it
+    // much narrower than that code: the subtables stay within the storage,
+    // which has room for one subtable of 16 - kRootBits index bits per
+    // symbol.
+    const unsigned narrowest =
+        maxLength > kMaxHuffmanLength - kRootBits ? maxLength - (kMaxHuffmanLength - kRootBits) : 1;
+    const unsigned rootBits = std::clamp(std::min(rootLimit, maxLength), std::max(narrowest, 1u), kRootBits);
     rootBits_ = rootBits;
     for (unsigned i = 0; i < (1u << rootBits); ++i) entries_[i] = kSlow | kInvalid;
-    const unsigned subBits = maxLength > kRootBits ? maxLength - kRootBits : 0;
+    const unsigned subBits = maxLength > rootBits ? maxLength - rootBits : 0;
     unsigned nextSubtable = 1u << kRootBits;
 
     for (unsigned k = 0; k < usedCount; ++k) {
@@ -87,7 +94,7 @@ class HuffmanTable {
         for (uint32_t k = 0; k < (1u << shift); ++k) entries_[(c << shift) + k] = e;
         continue;
       }
-      const unsigned extra = l - kRootBits;
+      const unsigned extra = l - rootBits;
       const uint32_t prefix = c >> extra;
       if (entries_[prefix] & kInvalid) {
         // The Kraft check bounds the number of long-code prefixes by the

@@ -271,6 +271,14 @@ class StaticHuffmanDecoder {
     table.build(lengths, symbols);
   }
 
+  // The root width for the literal/length table of a block of `codes`
+  // codes: filling the root and its pair table costs two writes per entry,
+  // a code longer than the root one more lookup; a root of about half as
+  // many entries as the block has codes is where the two balance.
+  static unsigned rootBitsFor(unsigned codes) {
+    return std::clamp(static_cast<unsigned>(std::bit_width(codes)) - 1, 6u, LiteralLength::kBits);
+  }
+
   void readLiteralLengthTable() {
     const unsigned n = bits_.read(kCBit);
     if (n == 0) {
@@ -297,7 +305,7 @@ class StaticHuffmanDecoder {
       SAFETY_CHECK(i + zeros <= kNC, Corrupt, "zero run past the table");
       i += zeros;
     }
-    literalLength_.build(lengths, used, usedCount);
+    literalLength_.build(lengths, used, usedCount, rootBitsFor(codesLeft_));
     literalLength_.buildFast();
   }
 

@@ -2,15 +2,29 @@
 
 #include "base/error.h"
 #include "command/case_fold.h"
+#include "command/listing_fields.h"
 #include "command/messages.h"
 #include "fs/resolve.h"
 
 namespace unlha {
 
-MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
+namespace {
+
+std::string_view withoutFinalSlash(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace
+
+MemberFilter::MemberFilter(const std::vector<std::string>& patterns, bool exact) {
   all_ = patterns.empty();
   empty_ = patterns.empty();
   for (const std::string& text : patterns) {
+    if (exact) {
+      exact_.emplace(withoutFinalSlash(unescapeField(text)));
+      continue;
+    }
     if (!hasWildcard(text)) {
       (text.find('/') != std::string::npos ? paths_ : names_).insert(foldCase(text));
       continue;
@@ -22,6 +36,7 @@ MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
 
 bool MemberFilter::matches(const lha::Member& member) const {
   if (all_) return true;
+  if (!exact_.empty()) return exact_.count(std::string(withoutFinalSlash(member.path))) > 0;
   if (!paths_.empty() || !names_.empty()) {
     const std::string folded = foldCase(member.path);
     if (paths_.count(folded) > 0 || names_.count(lastComponent(folded)) > 0) return true;
@@ -89,14 +104,12 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
   tellWhenNoneChosen(chosen, filter, patterns, report);
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole, bool salvage) {
-  std::vector<lha::Member> members;
-  if (whole != nullptr) *whole = false;
+bool visitHeaders(const std::string& archive, const std::function<void(const lha::Member&)>& visit, bool salvage) {
+  bool lost = false;
   try {
     // A member without a name is passed over here, but then the headers are
     // not whole: the verb's own pass reports it (and a rewrite would lose it).
     // So are the stretches that salvage passes over.
-    bool lost = false;
     lha::ReaderOptions options;
     options.salvage = salvage;
     options.skipped = [&](const lha::SkippedRegion&) { lost = true; };
@@ -105,15 +118,23 @@ std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole, bo
     for (;;) {
       try {
         if (!reader.next(member)) break;
-        members.push_back(member);
+        visit(member);
       } catch (const lha::Error& e) {
         if (e.kind() != lha::ErrorKind::EmptyName) throw;
         lost = true;
       }
     }
-    if (whole != nullptr) *whole = !lost;
   } catch (const lha::Error&) {
+    return false;
   }
+  return !lost;
+}
+
+std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole, bool salvage) {
+  std::vector<lha::Member> members;
+  const bool read = visitHeaders(
+      archive, [&](const lha::Member& member) { members.push_back(member); }, salvage);
+  if (whole != nullptr) *whole = read;
   return members;
 }
 

@@ -17,10 +17,13 @@ namespace unlha {
 // choose every member. A pattern that holds "/" is matched against the whole
 // stored path, any other against the member's last component; letter case
 // plays no part. Names without wildcards are looked up, not scanned, so a
-// long list of names costs one look-up per member.
+// long list of names costs one look-up per member. With `exact` (-p1) each
+// name is a whole stored path as the listing for programs writes it (its
+// escapes undone), case, "*" and "?" and all, so that a caller that names
+// the members it has listed chooses just those.
 class MemberFilter {
  public:
-  explicit MemberFilter(const std::vector<std::string>& patterns);
+  explicit MemberFilter(const std::vector<std::string>& patterns, bool exact = false);
   bool matches(const lha::Member& member) const;
   bool choosesAll() const { return all_; }
   bool empty() const { return empty_; }
@@ -29,6 +32,7 @@ class MemberFilter {
   std::vector<Pattern> patterns_;          // those with wildcards
   std::unordered_set<std::string> paths_;  // folded names with "/", matched against the whole path
   std::unordered_set<std::string> names_;  // other folded names, matched against the last component
+  std::unordered_set<std::string> exact_;  // with -p1: whole paths, without a final "/"
   bool all_ = true;
   bool empty_ = true;
 };
@@ -45,15 +49,21 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
                          bool salvage = false);
 
 // Like forEachChosenMember for a walk that needs the headers only: through
-// `known` (every header, as memberPatterns handed them back) when given,
+// `known` (every header, as resolveCommand kept them) when given,
 // otherwise by reading the archive.
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
                          const std::function<bool(const lha::Member&)>& visit, bool salvage = false);
 
-// The headers of every member, in order. Stops quietly at the first damage
-// (with `salvage`, goes on past it), which the verb's own pass then reports;
-// `whole` tells whether it read to the end without damage.
+// Visits the header of every member, in order, holding none of them. Stops
+// quietly at the first damage (with `salvage`, goes on past it), which the
+// verb's own pass then reports; returns whether it read to the end without
+// damage.
+bool visitHeaders(const std::string& archive, const std::function<void(const lha::Member&)>& visit,
+                  bool salvage = false);
+
+// The headers of every member, in order, as visitHeaders reads them; `whole`
+// tells whether it read to the end without damage.
 std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole = nullptr, bool salvage = false);
 
 // The old members of an archive that u, a or d rewrites, in order. Damage

@@ -32,6 +32,7 @@ enum Result : int32_t {
   kOverwritten = UNLHA_E_OVERWRITTEN,
   kCancelled = UNLHA_E_CANCELLED,
   kChanged = UNLHA_E_CHANGED,
+  kLocked = UNLHA_E_LOCKED,
 };
 
 // A failure that ends the command. message() opens the output; what() is

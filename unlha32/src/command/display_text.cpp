@@ -89,7 +89,20 @@ void forEachUnit(std::string_view text, F&& visit) {
 
 }  // namespace
 
+namespace {
+
+// True when every byte is printable ASCII, which escapeControls() keeps as
+// it is: nearly every name and figure of a listing.
+bool plainAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+  return true;
+}
+
+}  // namespace
+
 std::string escapeControls(std::string_view text) {
+  if (plainAscii(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (size_t pos = 0; pos < text.size();) {
@@ -116,7 +129,19 @@ int characterWidth(char32_t code) {
 
 int displayWidth(std::string_view text) {
   int width = 0;
-  forEachUnit(text, [&](const Unit& unit) { width += unit.width; });
+  for (size_t pos = 0; pos < text.size();) {
+    // An ASCII byte is one column, whatever it is.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++width;
+      ++pos;
+      continue;
+    }
+    char32_t code;
+    bool valid;
+    const size_t length = decodeUtf8(text, pos, code, valid);
+    width += valid ? characterWidth(code) : 1;
+    pos += length;
+  }
   return width;
 }
 

@@ -21,6 +21,7 @@ std::string describeErrno(int error) {
     case ENAMETOOLONG: return "名前が長すぎます";
     case EIO: return "入出力エラーです";
     case ENOMEM: return "メモリが足りません";
+    case EAGAIN: return "資源が一時的に足りません";
     case EMFILE:
     case ENFILE: return "開いているファイルが多すぎます";
     case EOPNOTSUPP: return "この場所ではできない操作です";

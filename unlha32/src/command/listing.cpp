@@ -26,6 +26,7 @@ std::string figures(const std::string& original, const std::string& packed, cons
 // A member's comment under its figures: each of its lines (cut to fit) on
 // a line of its own, the first after "  コメント: ", the rest indented as far.
 std::string commentLines(const std::string& comment) {
+  if (comment.empty()) return {};
   const std::string first = "  コメント: ";
   const std::string rest(static_cast<size_t>(displayWidth(first)), ' ');
   std::string out;
@@ -49,20 +50,86 @@ std::string ratioText(uint64_t packed, uint64_t original) {
   if (original == 0) return "";
   const uint64_t permille = (packed * 1000 + original / 2) / original;
   if (packed > original * 9) return ">900%";
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%" PRIu64 ".%" PRIu64 "%%", permille / 10, permille % 10);
-  return buffer;
+  std::string text = std::to_string(permille / 10);
+  text += '.';
+  text += static_cast<char>('0' + permille % 10);
+  text += '%';
+  return text;
 }
 
-std::string localTimeText(int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm parts{};
-  if (localtime_r(&t, &parts) == nullptr) return "---------- --------";
-  char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-  return buffer;
+namespace {
+
+// Appends `value` as `width` digits with leading zeros.
+void appendDigits(std::string& out, int value, int width) {
+  char digits[4];
+  for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+  out.append(digits, static_cast<size_t>(width));
 }
+
+std::string timeText(const std::tm& parts) {
+  const int year = parts.tm_year + 1900;
+  if (year < 0 || year > 9999) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", year, parts.tm_mon + 1, parts.tm_mday,
+                  parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return buffer;
+  }
+  std::string text;
+  text.reserve(19);
+  appendDigits(text, year, 4);
+  text += '-';
+  appendDigits(text, parts.tm_mon + 1, 2);
+  text += '-';
+  appendDigits(text, parts.tm_mday, 2);
+  text += ' ';
+  appendDigits(text, parts.tm_hour, 2);
+  text += ':';
+  appendDigits(text, parts.tm_min, 2);
+  text += ':';
+  appendDigits(text, parts.tm_sec, 2);
+  return text;
+}
+
+// The local time of a second inside `start`'s hour, from that of the hour's
+// first second; false when the seconds carry past a local hour.
+bool withinHour(const std::tm& start, int64_t offset, std::tm& parts) {
+  const int64_t total = start.tm_min * 60 + start.tm_sec + offset;
+  if (total >= 3600) return false;
+  parts = start;
+  parts.tm_min = static_cast<int>(total / 60);
+  parts.tm_sec = static_cast<int>(total % 60);
+  return true;
+}
+
+}  // namespace
+
+// Within an hour of UTC the local time moves on with the seconds, unless a
+// change of the zone's offset (or a leap second) falls into it, which the
+// hour's last second then tells.
+bool LocalTimes::lookUp(int64_t seconds, std::tm& parts) {
+  const int64_t start = seconds - ((seconds % 3600) + 3600) % 3600;
+  if (hourStart_ != start) {
+    hourStart_ = start;
+    linear_ = false;
+    const std::time_t first = static_cast<std::time_t>(start), last = static_cast<std::time_t>(start + 3599);
+    std::tm lastParts{}, predicted{};
+    if (localtime_r(&first, &first_) != nullptr && localtime_r(&last, &lastParts) != nullptr &&
+        withinHour(first_, 3599, predicted))
+      linear_ = predicted.tm_min == lastParts.tm_min && predicted.tm_sec == lastParts.tm_sec &&
+                predicted.tm_hour == lastParts.tm_hour && predicted.tm_mday == lastParts.tm_mday;
+  }
+  if (linear_ && withinHour(first_, seconds - start, parts)) return true;
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  return localtime_r(&t, &parts) != nullptr;
+}
+
+std::string LocalTimes::text(int64_t seconds) {
+  std::tm parts{};
+  if (!lookUp(seconds, parts)) return "---------- --------";
+  return timeText(parts);
+}
+
+std::string localTimeText(int64_t seconds) { return LocalTimes().text(seconds); }
 
 std::string Listing::header() const {
   return figures("原サイズ", "圧縮サイズ", "圧縮率", "日付       時刻", "方式", "CRC") + "名前\n" + kRule + "\n";
@@ -78,11 +145,12 @@ std::string Listing::member(const lha::Member& member) {
   if (member.kind == lha::MemberKind::Symlink) name += " -> " + member.linkTarget;
   name = escapeControls(name);
 
-  char crc[8];
-  std::snprintf(crc, sizeof crc, "%04X", member.crc);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const char crc[] = {kHex[member.crc >> 12], kHex[(member.crc >> 8) & 0xF], kHex[(member.crc >> 4) & 0xF],
+                      kHex[member.crc & 0xF], '\0'};
   const bool file = member.kind == lha::MemberKind::File;
   std::string line = figures(std::to_string(member.originalSize), std::to_string(member.packedSize),
-                             file ? ratioText(member.packedSize, member.originalSize) : "", localTimeText(member.mtime),
+                             file ? ratioText(member.packedSize, member.originalSize) : "", times_.text(member.mtime),
                              escapeControls(member.method), file ? crc : "");
   const int figuresWidth = displayWidth(line);
   if (figuresWidth + displayWidth(name) <= kListingColumns) return line + name + "\n" + commentLines(member.comment);

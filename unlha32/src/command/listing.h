@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "format/member.h"
@@ -16,6 +17,21 @@
 namespace unlha {
 
 constexpr int kListingColumns = 80;
+
+// Unix seconds as local "YYYY-MM-DD HH:MM:SS", remembering the last hour
+// looked up: localtime_r() takes a lock and reads the time zone's settings
+// on every call, and the members of an archive mostly fall into few hours.
+class LocalTimes {
+ public:
+  std::string text(int64_t seconds);
+
+ private:
+  bool lookUp(int64_t seconds, std::tm& parts);
+
+  int64_t hourStart_ = INT64_MIN;
+  bool linear_ = false;  // the hour's local times are its first one's plus the seconds
+  std::tm first_{};      // the local time of the hour's first second
+};
 
 class Listing {
  public:
@@ -30,6 +46,7 @@ class Listing {
   uint64_t count_ = 0;
   uint64_t original_ = 0;
   uint64_t packed_ = 0;
+  LocalTimes times_;
 };
 
 // Packed size as a percentage of the original, "36.2%"; "" when there is no

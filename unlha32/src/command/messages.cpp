@@ -60,6 +60,7 @@ Result resultOf(const lha::Error& error) {
     case ErrorKind::LinkLoop:
     case ErrorKind::ArchiveItself: return kUnsafeName;
     case ErrorKind::Cancelled: return kCancelled;
+    case ErrorKind::NoThread:
     case ErrorKind::Internal: return kInternal;
   }
   return kInternal;
@@ -104,6 +105,7 @@ Message messageOf(const lha::Error& error) {
     case ErrorKind::LinkLoop: return {"循環するリンクは作りません", link, ""};
     case ErrorKind::ArchiveItself: return {"解凍中の書庫そのものは上書きしません", path, ""};
     case ErrorKind::Cancelled: return {"キャンセルしました。", "", ""};
+    case ErrorKind::NoThread: return {"スレッドを開始できません", "", describeErrno(error.errorNumber())};
     case ErrorKind::Internal: break;
   }
   return {"内部エラーです", error.member().empty() ? path : error.member(), ""};
@@ -154,10 +156,11 @@ void Report::fail(Result code, Message message) {
 
 void Report::note(const Message& message) { lines_.push_back(message.text()); }
 
-std::string Report::render(const std::string& summary) const {
-  std::string out;
-  if (failed()) out += first_.text(kFirstLineBytes) + "\n";
-  if (!summary.empty()) out += summary + "\n";
+std::string Report::render(std::string summary) const {
+  // Built in the summary's own storage: a listing's summary is the listing.
+  std::string out = std::move(summary);
+  if (!out.empty()) out += '\n';
+  if (failed()) out.insert(0, first_.text(kFirstLineBytes) + "\n");
   for (const std::string& line : lines_) out += line + "\n";
   return out;
 }

@@ -58,7 +58,7 @@ class Report {
   // The whole report: the first failure or the summary, then the summary (if
   // a failure came first), then the other lines. The first failure's line is
   // shortened to kFirstLineBytes; the others are told in full.
-  std::string render(const std::string& summary) const;
+  std::string render(std::string summary) const;
 
  private:
   Result result_ = kOk;

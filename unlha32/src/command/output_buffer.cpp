@@ -61,13 +61,15 @@ void writeOutput(std::string_view report, char* output, int32_t size) {
     }
     assumed = omitted;  // fewer digits: the closing line leaves more room
   }
-  std::string text(report.substr(0, kept));
+  // Straight into the caller's buffer: the report may be tens of megabytes.
+  std::memcpy(output, report.data(), kept);
+  size_t end = kept;
   if (!closing.empty()) {
-    if (!text.empty() && text.back() != '\n') text += '\n';
-    text += closing;
+    if (kept != 0 && report[kept - 1] != '\n') output[end++] = '\n';
+    std::memcpy(output + end, closing.data(), closing.size());
+    end += closing.size();
   }
-  std::memcpy(output, text.data(), text.size());
-  output[text.size()] = '\0';
+  output[end] = '\0';
 }
 
 }  // namespace unlha

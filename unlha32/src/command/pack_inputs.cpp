@@ -1,6 +1,7 @@
 #include "command/pack_inputs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <optional>
 
@@ -79,7 +80,10 @@ class Collector {
     for (const std::string& name : entriesToPack(folder)) {
       const std::string diskPath = joinPath(folder, name);
       const std::optional<struct stat> entry = linkStatusOf(diskPath);
-      if (!entry) continue;  // vanished meanwhile
+      if (!entry) {
+        if (errno == ENOENT) continue;  // vanished meanwhile
+        throw CommandError(kReadError, {"ファイルを読めません", diskPath, describeErrno(errno)});
+      }
       const struct stat& st = *entry;
       const std::string member = paths ? memberName(prefix, name) : name;
       if (S_ISDIR(st.st_mode)) {

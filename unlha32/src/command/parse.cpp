@@ -87,6 +87,8 @@ void parseSwitchWord(const std::string& word, Switches& switches) {
       switches.best = digit('0', '1') == 1;
     } else if (item == 's') {
       switches.salvage = digit('0', '1') == 1;
+    } else if (item == 'p') {
+      switches.exactNames = digit('0', '1') == 1;
     } else if (item == 'f') {
       switches.fields = digit('0', '1') == 1;
     } else if (item == 'j') {

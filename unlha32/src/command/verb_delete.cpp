@@ -4,6 +4,7 @@
 #include "archive/archive_writer.h"
 #include "command/chosen_members.h"
 #include "command/messages.h"
+#include "command/update_lock.h"
 #include "command/verbs.h"
 #include "fs/atomic_file.h"
 #include "fs/resolve.h"
@@ -11,13 +12,15 @@
 namespace unlha {
 
 Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
-  const MemberFilter filter(command.names);
+  const ArchiveLock lock = lockForUpdate(command.archive, progress);
+  const MemberFilter filter(command.names, command.switches.exactNames);
 
   const bool salvage = command.switches.salvage;
   Report report;  // with -s1: what the damaged archive loses
-  std::vector<lha::Member> members =
-      command.headers ? *command.headers : readMembersToRewrite(command.archive, salvage, report);
-  uint64_t removed = 0;
+  const std::vector<lha::Member> members = command.headers && !lock.waited()
+                                               ? *command.headers
+                                               : readMembersToRewrite(command.archive, salvage, report);
+  uint64_t removed = 0, kept = 0;
   for (const lha::Member& member : members) {
     if (filter.matches(member))
       ++removed;
@@ -35,8 +38,13 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
     lha::ArchiveWriter writer(output.openForWriting(), options);
     lha::ArchiveReader reader(command.archive, lha::ReaderOptions{salvage, {}});
     lha::Member member;
+    removed = kept = 0;  // as the archive stands under the lock
     while (nextMemberToRewrite(reader, member)) {
-      if (filter.matches(member)) continue;
+      if (filter.matches(member)) {
+        ++removed;
+        continue;
+      }
+      ++kept;
       progress.setMember(member.path);
       writer.copyMember(reader);
       progress.addDone(member.packedSize);
@@ -48,7 +56,7 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
   progress.check();
   output.commit();
   return {report.result(), report.render(std::to_string(removed) + " 個のメンバーを削除しました。残りは " +
-                                         std::to_string(members.size() - removed) + " 個です。")};
+                                         std::to_string(kept) + " 個です。")};
 }
 
 }  // namespace unlha

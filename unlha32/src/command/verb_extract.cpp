@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "archive/archive_reader.h"
+#include "base/thread_group.h"
 #include "command/chosen_members.h"
 #include "command/display_text.h"
 #include "command/messages.h"
@@ -111,7 +112,7 @@ class ExtractJob {
   void plan() {
     target_ = ExtractTree::openTarget(command_.target);
     tree_ = std::make_unique<ExtractTree>(target_.fd(), self_);
-    const MemberFilter filter(command_.names);
+    const MemberFilter filter(command_.names, command_.switches.exactNames);
     uint64_t ordinal = 0;
     forEachChosenHeader(command_.archive, command_.headers, filter, command_.namesText, report_,
                         [&](const lha::Member& member) {
@@ -170,10 +171,15 @@ class ExtractJob {
                                  : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
     progress_.addTotal(bytes_);
     std::atomic<size_t> next{0};
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back([&] { decodeFiles(next); });
+    lha::ThreadGroup helpers;
+    try {
+      for (unsigned t = 1; t < threads; ++t) helpers.start([&] { decodeFiles(next); });
+    } catch (const lha::Error&) {
+      next = jobs_.size();  // the helpers started stop after the file they write
+      throw;
+    }
     decodeFiles(next);
-    for (std::thread& helper : helpers) helper.join();
+    helpers.join();
     // Members left out after a cancel: the files written so far stay.
     if (std::any_of(jobs_.begin(), jobs_.end(), [](const FileJob& job) { return !job.written && job.lines.empty(); }))
       progress_.check();

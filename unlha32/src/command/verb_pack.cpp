@@ -9,17 +9,21 @@
 #include <atomic>
 #include <exception>
 #include <map>
-#include <thread>
+#include <optional>
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
+#include "base/thread_group.h"
 #include "codec/encoder.h"
 #include "command/chosen_members.h"
 #include "command/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
 #include "command/pack_inputs.h"
+#include "command/update_lock.h"
 #include "command/verbs.h"
+#include "format/dos_time.h"
+#include "format/header.h"
 #include "fs/atomic_file.h"
 #include "fs/file_io.h"
 #include "fs/resolve.h"
@@ -47,6 +51,46 @@ lha::Member memberFor(const PackInput& input, const struct stat& st) {
   return member;
 }
 
+// What becomes of an old member: copied as it stands, dropped (an older copy
+// of a name that is replaced), or replaced by the input of that index.
+constexpr long kCopied = -1;
+constexpr long kDropped = -2;
+
+// Before anything is written: every input that the header level cannot
+// describe (a name too long for it, 4 GiB or more below level 2) is named,
+// and the command refused; a time outside what the level holds is clamped
+// and named in the report.
+std::optional<Outcome> refuseWhatHeadersCannotHold(const std::vector<PackInput>& inputs,
+                                                   const std::vector<long>& replacement,
+                                                   const std::vector<bool>& appended, int level,
+                                                   std::vector<std::string>& notes) {
+  std::vector<bool> stored = appended;
+  for (long r : replacement)
+    if (r >= 0) stored[static_cast<size_t>(r)] = true;
+  Report report;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (!stored[i]) continue;
+    const PackInput& input = inputs[i];
+    const lha::Member member = memberFor(input, input.status);
+    const bool sizes64 = member.originalSize > 0xFFFFFFFFu;
+    if (sizes64 && level < 2) {
+      report.fail(kWriteError, {"この形式では格納できません", input.memberPath, "4 GiB 以上は -h2 でのみ格納できます"});
+      continue;
+    }
+    try {
+      lha::buildHeader(member, level, sizes64);
+    } catch (const lha::Error& e) {
+      if (e.kind() != lha::ErrorKind::Unsupported) throw;
+      report.fail(kWriteError, {"この形式では格納できません", input.memberPath, "名前が長すぎます"});
+      continue;
+    }
+    if (!lha::headerHoldsTime(level, member.mtime))
+      notes.push_back(Message{"日時を書庫に収まる範囲に丸めました", input.memberPath, ""}.text());
+  }
+  if (!report.failed()) return std::nullopt;
+  return Outcome{report.result(), report.render("何も書き込みませんでした。")};
+}
+
 // Writes the new archive. Files to compress are packed ahead on several threads
 // when there is enough to share: each thread writes the members it takes into
 // an archive of its own (an unnamed scratch file beside the new archive), in
@@ -59,7 +103,9 @@ class PackJob {
     options_.method = switches_.method;
     options_.headerLevel = switches_.headerLevel;
     options_.best = switches_.best;
-    options_.threads = switches_.threads;
+    // Asked once per command, not per member: the count comes from a file
+    // of the system.
+    options_.threads = switches_.threads != 0 ? switches_.threads : lha::machineThreads();
     options_.progress = &progress_;
   }
 
@@ -76,7 +122,7 @@ class PackJob {
     for (size_t i : order)
       if (inputs[i].kind == lha::MemberKind::File) progress_.addTotal(static_cast<uint64_t>(inputs[i].status.st_size));
     for (size_t i = 0; i < members.size(); ++i)
-      if (replacement[i] < 0) progress_.addTotal(members[i].packedSize);
+      if (replacement[i] == kCopied) progress_.addTotal(members[i].packedSize);
     packAhead(output, inputs, order);
 
     std::unique_ptr<lha::ArchiveWriter> writer;
@@ -92,6 +138,7 @@ class PackJob {
       for (size_t i = 0; i < members.size(); ++i) {
         if (!nextMemberToRewrite(reader, member))
           throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
+        if (replacement[i] == kDropped) continue;
         if (replacement[i] >= 0) {
           emit(*writer, inputs, order, position++);
           continue;
@@ -146,8 +193,7 @@ class PackJob {
       ++files;
       bytes += static_cast<uint64_t>(inputs[i].status.st_size);
     }
-    const unsigned budget = switches_.threads != 0 ? switches_.threads : lha::machineThreads();
-    const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(budget, files));
+    const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(options_.threads, files));
     if (threads < 2 || bytes < kParallelBytes) return;
     try {
       scratch_.resize(threads);
@@ -174,10 +220,15 @@ class PackJob {
         }
       }
     };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+    lha::ThreadGroup helpers;
+    try {
+      for (unsigned t = 1; t < threads; ++t) helpers.start([&work, t] { work(t); });
+    } catch (const lha::Error&) {
+      failed = true;  // the helpers started stop after the member they pack
+      throw;
+    }
     work(0);
-    for (std::thread& helper : helpers) helper.join();
+    helpers.join();
     for (const std::exception_ptr& error : errors)
       if (error) std::rethrow_exception(error);
     for (Scratch& s : scratch_) {
@@ -215,6 +266,8 @@ class PackJob {
       if (input.kind == lha::MemberKind::File) {
         struct stat st;
         FileSource whole = openFileSource(input.diskPath, st);
+        if (!S_ISREG(st.st_mode))  // a FIFO or a device put in its place since it was collected
+          throw CommandError(kReadError, {"通常のファイルではないので読みません", input.diskPath, ""});
         lha::CountingSource source(whole, progress_);
         writer.addFile(memberFor(input, st), source);
         ++files_;
@@ -252,12 +305,13 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
 
   // A link in the archive's place stays: the file it leads to is updated.
   archive = fileBehindLink(archive);
+  if (!isFolder(parentOf(archive)))
+    throw CommandError(kArchiveNotFound, {"書庫を置くフォルダがありません", parentOf(archive), ""});
+  const ArchiveLock lock = lockForUpdate(archive, progress);
   const std::optional<struct stat> existing = statusOf(archive);
   const bool exists = existing.has_value();
   struct stat archiveStatus {};
   if (exists) archiveStatus = *existing;
-  if (!isFolder(parentOf(archive)))
-    throw CommandError(kArchiveNotFound, {"書庫を置くフォルダがありません", parentOf(archive), ""});
   if (exists && S_ISDIR(archiveStatus.st_mode))
     throw CommandError(kWriteError, {"書庫の名前がフォルダを指しています", archive, ""});
 
@@ -270,25 +324,39 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   std::vector<lha::Member> members;
   Report report;  // with -s1: what the damaged old archive loses
   if (exists && archiveStatus.st_size > 0) members = readMembersToRewrite(archive, command.switches.salvage, report);
-  std::map<std::string, size_t> inputByName;
-  for (size_t i = 0; i < inputs.size(); ++i) inputByName.emplace(inputs[i].memberPath, i);
-  std::vector<long> replacement(members.size(), -1);
+  // An input replaces every old member of its name: the new copy takes the
+  // first one's place and the others go, so that no older copy is left to
+  // come back on extraction. u replaces them only when the file is newer than
+  // the copy that extraction gives back (the last of them).
+  std::map<std::string, std::vector<size_t>> membersByName;
+  for (size_t i = 0; i < members.size(); ++i) membersByName[members[i].path].push_back(i);
+  std::vector<long> replacement(members.size(), kCopied);
   std::vector<bool> appended(inputs.size(), true);
   uint64_t kept = 0;
-  for (size_t i = 0; i < members.size(); ++i) {
-    const auto found = inputByName.find(members[i].path);
-    if (found == inputByName.end() || !appended[found->second]) continue;
-    const PackInput& input = inputs[found->second];
-    appended[found->second] = false;
-    if (!update || input.kind != members[i].kind || fileIsNewer(input, members[i]))
-      replacement[i] = static_cast<long>(found->second);
-    else
+  for (size_t n = 0; n < inputs.size(); ++n) {
+    const auto found = membersByName.find(inputs[n].memberPath);
+    if (found == membersByName.end()) continue;
+    const std::vector<size_t>& copies = found->second;
+    const lha::Member& last = members[copies.back()];
+    appended[n] = false;
+    if (update && inputs[n].kind == last.kind && !fileIsNewer(inputs[n], last)) {
       ++kept;
+      continue;
+    }
+    replacement[copies.front()] = static_cast<long>(n);
+    for (size_t k = 1; k < copies.size(); ++k) replacement[copies[k]] = kDropped;
+    if (copies.size() > 1)
+      notes.push_back(Message{"同じ名前のメンバーをすべて置き換えました", inputs[n].memberPath,
+                              std::to_string(copies.size()) + " 個"}
+                          .text());
   }
   if (update && kept == inputs.size() && !report.failed()) {
     for (const std::string& note : notes) report.note({note, "", ""});
     return {kOk, report.render("変更はありません（" + std::to_string(kept) + " 個はそのまま）。")};
   }
+  if (const std::optional<Outcome> refused = refuseWhatHeadersCannotHold(inputs, replacement, appended,
+                                                                       command.switches.headerLevel, notes))
+    return *refused;
 
   progress.check();
   AtomicFile output(archive, exists ? (archiveStatus.st_mode & 07777) : defaultFileMode());

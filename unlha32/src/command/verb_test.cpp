@@ -8,12 +8,16 @@
 namespace unlha {
 
 Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
-  const MemberFilter filter(command.names);
+  const MemberFilter filter(command.names, command.switches.exactNames);
   const bool salvage = command.switches.salvage;
   Report report;
   uint64_t tested = 0, good = 0, damaged = 0, unknownMethod = 0, bytes = 0;
-  for (const lha::Member& member : readHeaders(command.archive, nullptr, salvage))
-    if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
+  visitHeaders(
+      command.archive,
+      [&](const lha::Member& member) {
+        if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
+      },
+      salvage);
   forEachChosenMember(
       command.archive, filter, command.namesText, report,
       [&](lha::ArchiveReader& reader, const lha::Member& member) {

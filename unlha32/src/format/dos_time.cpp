@@ -32,9 +32,29 @@ uint32_t unixToDosTime(int64_t unixSeconds) {
   return (date << 16) | time;
 }
 
-int64_t fileTimeToUnix(uint64_t fileTime) {
-  constexpr int64_t kEpochDifference = 11644473600;  // seconds from 1601 to 1970
-  return static_cast<int64_t>(fileTime / 10000000) - kEpochDifference;
+namespace {
+constexpr int64_t kEpochDifference = 11644473600;  // seconds from 1601 to 1970
+constexpr uint64_t kFileTimeUnits = 10000000;      // of 100 ns in a second
+constexpr int64_t kFileTimeLast = static_cast<int64_t>(UINT64_MAX / kFileTimeUnits) - kEpochDifference;
+}  // namespace
+
+int64_t fileTimeToUnix(uint64_t fileTime) { return static_cast<int64_t>(fileTime / kFileTimeUnits) - kEpochDifference; }
+
+uint64_t unixToFileTime(int64_t unixSeconds) {
+  if (unixSeconds <= -kEpochDifference) return 0;
+  if (unixSeconds >= kFileTimeLast) return static_cast<uint64_t>(kFileTimeLast + kEpochDifference) * kFileTimeUnits;
+  return static_cast<uint64_t>(unixSeconds + kEpochDifference) * kFileTimeUnits;
+}
+
+uint32_t clampToUnix32(int64_t unixSeconds) {
+  if (unixSeconds < 0) return 0;
+  if (unixSeconds > kUnix32Last) return static_cast<uint32_t>(kUnix32Last);
+  return static_cast<uint32_t>(unixSeconds);
+}
+
+bool headerHoldsTime(int level, int64_t unixSeconds) {
+  if (fitsUnix32(unixSeconds)) return true;
+  return level >= 2 && unixSeconds >= -kEpochDifference && unixSeconds <= kFileTimeLast;
 }
 
 }  // namespace lha

@@ -31,8 +31,9 @@ std::optional<Member> parseHeader(const ReadAt& read, uint64_t offset);
 bool looksLikeHeader(const uint8_t* bytes, size_t size);
 
 // The bytes of a header for `member` at `level` (0, 1 or 2). sizes64 adds the
-// 64-bit size header (levels 1 and 2). The length depends only on the path,
-// the link target, the kind, the level and sizes64, so a header written before
+// 64-bit size header (level 2 only; the older levels refuse it). The length
+// depends only on the path, the link target, the kind, the level, sizes64
+// and whether the time fits 32 bits (format/dos_time.h), so a header written before
 // the data can be rewritten in place afterwards with the final sizes and CRC.
 // Throws Error(Unsupported) when the level cannot hold the member.
 std::vector<uint8_t> buildHeader(const Member& member, int level, bool sizes64);

@@ -309,8 +309,8 @@ class Parser {
     if (e.unixMode) member_.unixMode = *e.unixMode;
     if (e.unixTime)
       member_.mtime = *e.unixTime;
-    else if (e.windowsTime && !unixTimeInBase)
-      member_.mtime = *e.windowsTime;
+    else if (e.windowsTime && (!unixTimeInBase || !fitsUnix32(*e.windowsTime)))
+      member_.mtime = *e.windowsTime;  // level 2/3: where the 32-bit field could not hold it
     if (e.fileName) name_ = *e.fileName;
     if (e.directory) directory_ = *e.directory;
     if (e.comment) comment_ = *e.comment;

@@ -2,7 +2,9 @@
 //
 // Every header says OS ID 'U' and stores the Unix permission and time: level
 // 0 in the Unix part after the CRC, level 1 in extended headers 0x50 and
-// 0x54, level 2 in 0x50 and its own time field. Names go through
+// 0x54, level 2 in 0x50 and its own time field (and, for a time that field
+// cannot hold, in the Windows times 0x41). The 32-bit time fields are
+// clamped to their range. Names go through
 // nameFromUtf8() (code page 932 where it holds the name, else UTF-8). A
 // symbolic link is a "-lhd-" entry named "name|target" with its link mode.
 #include <algorithm>
@@ -122,7 +124,7 @@ std::vector<uint8_t> level0(const Member& m) {
   put16(b, m.crc);
   put8(b, os::kUnix);
   put8(b, 0);
-  put32(b, static_cast<uint32_t>(m.mtime));
+  put32(b, clampToUnix32(m.mtime));
   put16(b, modeOf(m));
   put16(b, 0);  // uid and gid: ownership is not recorded
   put16(b, 0);
@@ -131,7 +133,7 @@ std::vector<uint8_t> level0(const Member& m) {
   return b;
 }
 
-std::vector<uint8_t> level1(const Member& m, const SplitPath& s, bool sizes64) {
+std::vector<uint8_t> level1(const Member& m, const SplitPath& s) {
   // A name too long for the base header's length byte moves to a file-name
   // extended header.
   const bool nameInBase = s.name.size() <= 200;
@@ -152,8 +154,7 @@ std::vector<uint8_t> level1(const Member& m, const SplitPath& s, bool sizes64) {
   if (!nameInBase) putExtension(b, extension::kFileName, s.name);
   if (!s.directory.empty()) putExtension(b, extension::kDirectory, s.directory);
   putExtension(b, extension::kUnixMode, bytes16(modeOf(m)));
-  putExtension(b, extension::kUnixTime, bytes32(static_cast<uint32_t>(m.mtime)));
-  if (sizes64) putExtension(b, extension::kSizes64, bytes64(m.packedSize) + bytes64(m.originalSize));
+  putExtension(b, extension::kUnixTime, bytes32(clampToUnix32(m.mtime)));
   const uint64_t extensions = b.size() - baseSize;
   store32(&b[7], static_cast<uint32_t>(m.packedSize + extensions));
   b[0] = static_cast<uint8_t>(baseSize - 2);
@@ -170,7 +171,7 @@ std::vector<uint8_t> level2(const Member& m, const SplitPath& s, bool sizes64, b
   putMethod(b, m);
   put32(b, static_cast<uint32_t>(m.packedSize));
   put32(b, static_cast<uint32_t>(m.originalSize));
-  put32(b, static_cast<uint32_t>(m.mtime));
+  put32(b, clampToUnix32(m.mtime));
   put8(b, kDosArchive);
   put8(b, 2);
   put16(b, m.crc);
@@ -182,6 +183,12 @@ std::vector<uint8_t> level2(const Member& m, const SplitPath& s, bool sizes64, b
   if (!s.directory.empty()) putExtension(b, extension::kDirectory, s.directory);
   putExtension(b, extension::kUnixMode, bytes16(modeOf(m)));
   if (sizes64) putExtension(b, extension::kSizes64, bytes64(m.packedSize) + bytes64(m.originalSize));
+  if (!fitsUnix32(m.mtime)) {
+    // Before 1970 or after 2106: the time field holds the nearest end of its
+    // range, the Windows times (creation, last write, last access) the time.
+    const std::string fileTime = bytes64(unixToFileTime(m.mtime));
+    putExtension(b, extension::kWindowsTimes, fileTime + fileTime + fileTime);
+  }
   // A total whose low byte is 0 would read as the end marker. The byte that
   // avoids it goes inside the common header rather than after the last
   // extended header, so that readers which walk the extended headers and
@@ -200,7 +207,10 @@ std::vector<uint8_t> buildHeader(const Member& member, int level, bool sizes64) 
     case 0:
       SAFETY_CHECK(!sizes64, Unsupported, "a level 0 header cannot hold sizes of 4 GiB or more");
       return level0(member);
-    case 1: return level1(member, splitPath(member), sizes64);
+    case 1:
+      // Level 1 readers take the sizes from the base header only.
+      SAFETY_CHECK(!sizes64, Unsupported, "a level 1 header cannot hold sizes of 4 GiB or more");
+      return level1(member, splitPath(member));
     case 2: return level2(member, splitPath(member), sizes64);
   }
   throw Error(ErrorKind::Unsupported, "header level " + std::to_string(level) + " cannot be written");

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fs/long_path.h"
+
 namespace unlha {
 
 namespace {
@@ -29,7 +31,11 @@ size_t FileSource::read(uint8_t* data, size_t capacity) {
 }
 
 FileSource openFileSource(const std::string& path, struct stat& status) {
-  lha::FileHandle file(path, O_RDONLY | O_NOFOLLOW);
+  // Without blocking: a FIFO or a device put in a file's place would
+  // otherwise wait for a writer for ever. The caller checks what it got.
+  const int fd = openLongPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throw lha::Error(lha::ErrorKind::Read, errno, path);
+  lha::FileHandle file(fd, path);
   if (fstat(file.fd(), &status) != 0) throw lha::Error(lha::ErrorKind::Read, errno, path);
   return FileSource(std::move(file), static_cast<uint64_t>(status.st_size));
 }

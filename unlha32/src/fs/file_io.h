@@ -36,9 +36,10 @@ class FileSource final : public lha::Source {
   uint64_t done_ = 0;
 };
 
-// Opens the file at `path` for reading without following a link at its end;
-// `status` tells what was opened, and its size is the size expected. Throws
-// Error(Read).
+// Opens the file at `path` (of any length, fs/long_path.h) for reading
+// without following a link at its end and without blocking; `status` tells
+// what was opened (a FIFO or a device, too), and its size is the size
+// expected. Throws Error(Read).
 FileSource openFileSource(const std::string& path, struct stat& status);
 
 // Writes to a file descriptor it does not own, collecting small writes into a

@@ -1,18 +1,26 @@
 #include "fs/folder_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 
 #include "base/error.h"
+#include "fs/long_path.h"
 
 namespace unlha {
 
 std::vector<std::string> folderEntries(const std::string& folder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) throw lha::Error(lha::ErrorKind::Read, errno, folder);
+  const int fd = openLongPath(folder, O_RDONLY | O_DIRECTORY);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(fd >= 0 ? fdopendir(fd) : nullptr, closedir);
+  if (!dir) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    throw lha::Error(lha::ErrorKind::Read, error, folder);
+  }
   std::vector<std::string> names;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name(entry->d_name);

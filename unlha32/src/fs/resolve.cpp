@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "base/error.h"
+#include "fs/long_path.h"
 
 namespace unlha {
 
@@ -26,7 +27,7 @@ std::optional<struct stat> statusOf(const std::string& path) {
 
 std::optional<struct stat> linkStatusOf(const std::string& path) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+  if (lstatLongPath(path, st) != 0) return std::nullopt;
   return st;
 }
 
@@ -48,10 +49,8 @@ std::string fileBehindLink(const std::string& path) {
 }
 
 std::string readLink(const std::string& path) {
-  std::string target(4096, '\0');
-  const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-  if (n < 0) throw lha::Error(lha::ErrorKind::Read, errno, path);
-  target.resize(static_cast<size_t>(n));
+  std::string target;
+  if (readLinkLongPath(path, target) != 0) throw lha::Error(lha::ErrorKind::Read, errno, path);
   return target;
 }
 
