@@ -242,6 +242,7 @@ struct ArchiveReader::Impl {
   uint64_t fileSize = 0;
   std::optional<Member> current;
   bool ended = false;
+  NameEncoding names = NameEncoding::Auto;
 
   Impl(FileHandle opened, ReaderOptions readerOptions) : file(std::move(opened)), options(std::move(readerOptions)) {
     read = [this](uint64_t offset, uint8_t* data, size_t size) { return ahead.readAt(offset, data, size); };
@@ -263,7 +264,7 @@ struct ArchiveReader::Impl {
   std::optional<Member> readHeader() {
     std::optional<Member> m;
     try {
-      m = parseHeader(read, nextHeader);
+      m = parseHeader(read, nextHeader, names);
     } catch (Error& e) {
       e.withOffset(nextHeader);
       rethrow(e, nullptr);
@@ -328,6 +329,8 @@ ArchiveReader::ArchiveReader(const std::string& path, uint64_t headerOffset)
 }
 
 ArchiveReader::~ArchiveReader() = default;
+
+void ArchiveReader::setNameEncoding(NameEncoding names) { impl_->names = names; }
 
 bool ArchiveReader::next(Member& member) {
   Impl& d = *impl_;

@@ -62,11 +62,12 @@ void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::
 }  // namespace
 
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit,
-                         bool salvage) {
+                         Report& report, lha::NameEncoding names,
+                         const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit, bool salvage) {
   uint64_t chosen = 0;
   try {
     lha::ArchiveReader reader(archive, telling(report, salvage));
+    reader.setNameEncoding(names);
     lha::Member member;
     for (;;) {
       try {
@@ -88,10 +89,11 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
 
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         const std::function<bool(const lha::Member&)>& visit, bool salvage) {
+                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit,
+                         bool salvage) {
   if (!known) {
     forEachChosenMember(
-        archive, filter, patterns, report,
+        archive, filter, patterns, report, names,
         [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); }, salvage);
     return;
   }
@@ -104,7 +106,8 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
   tellWhenNoneChosen(chosen, filter, patterns, report);
 }
 
-bool visitHeaders(const std::string& archive, const std::function<void(const lha::Member&)>& visit, bool salvage) {
+bool visitHeaders(const std::string& archive, lha::NameEncoding names,
+                  const std::function<void(const lha::Member&)>& visit, bool salvage) {
   bool lost = false;
   try {
     // A member without a name is passed over here, but then the headers are
@@ -114,6 +117,7 @@ bool visitHeaders(const std::string& archive, const std::function<void(const lha
     options.salvage = salvage;
     options.skipped = [&](const lha::SkippedRegion&) { lost = true; };
     lha::ArchiveReader reader(archive, options);
+    reader.setNameEncoding(names);
     lha::Member member;
     for (;;) {
       try {
@@ -130,18 +134,21 @@ bool visitHeaders(const std::string& archive, const std::function<void(const lha
   return !lost;
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole, bool salvage) {
+std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole,
+                                     bool salvage) {
   std::vector<lha::Member> members;
   const bool read = visitHeaders(
-      archive, [&](const lha::Member& member) { members.push_back(member); }, salvage);
+      archive, names, [&](const lha::Member& member) { members.push_back(member); }, salvage);
   if (whole != nullptr) *whole = read;
   return members;
 }
 
-std::vector<lha::Member> readMembersToRewrite(const std::string& archive, bool salvage, Report& report) {
+std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::NameEncoding names, bool salvage,
+                                              Report& report) {
   std::vector<lha::Member> members;
   try {
     lha::ArchiveReader reader(archive, telling(report, salvage));
+    reader.setNameEncoding(names);
     lha::Member member;
     for (;;) {
       try {

@@ -17,9 +17,10 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
 
   const bool salvage = command.switches.salvage;
   Report report;  // with -s1: what the damaged archive loses
-  const std::vector<lha::Member> members = command.headers && !lock.waited()
-                                               ? *command.headers
-                                               : readMembersToRewrite(command.archive, salvage, report);
+  const std::vector<lha::Member> members =
+      command.headers && !lock.waited()
+          ? *command.headers
+          : readMembersToRewrite(command.archive, command.switches.nameEncoding, salvage, report);
   uint64_t removed = 0, kept = 0;
   for (const lha::Member& member : members) {
     if (filter.matches(member))
@@ -37,6 +38,7 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
     options.progress = &progress;
     lha::ArchiveWriter writer(output.openForWriting(), options);
     lha::ArchiveReader reader(command.archive, lha::ReaderOptions{salvage, {}});
+    reader.setNameEncoding(command.switches.nameEncoding);
     lha::Member member;
     removed = kept = 0;  // as the archive stands under the lock
     while (nextMemberToRewrite(reader, member)) {

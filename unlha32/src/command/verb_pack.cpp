@@ -106,6 +106,7 @@ class PackJob {
     // Asked once per command, not per member: the count comes from a file
     // of the system.
     options_.threads = switches_.threads != 0 ? switches_.threads : lha::machineThreads();
+    options_.names = switches_.nameEncoding;
     options_.progress = &progress_;
   }
 
@@ -134,6 +135,7 @@ class PackJob {
     size_t position = 0;
     if (!members.empty()) {
       lha::ArchiveReader reader(archive_, lha::ReaderOptions{switches_.salvage, {}});
+      reader.setNameEncoding(switches_.nameEncoding);
       lha::Member member;
       for (size_t i = 0; i < members.size(); ++i) {
         if (!nextMemberToRewrite(reader, member))
@@ -323,7 +325,8 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   // The old members and what becomes of each.
   std::vector<lha::Member> members;
   Report report;  // with -s1: what the damaged old archive loses
-  if (exists && archiveStatus.st_size > 0) members = readMembersToRewrite(archive, command.switches.salvage, report);
+  if (exists && archiveStatus.st_size > 0)
+    members = readMembersToRewrite(archive, command.switches.nameEncoding, command.switches.salvage, report);
   // An input replaces every old member of its name: the new copy takes the
   // first one's place and the others go, so that no older copy is left to
   // come back on extraction. u replaces them only when the file is newer than

@@ -9,17 +9,18 @@ namespace unlha {
 
 Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
   const MemberFilter filter(command.names, command.switches.exactNames);
+  const lha::NameEncoding names = command.switches.nameEncoding;
   const bool salvage = command.switches.salvage;
   Report report;
   uint64_t tested = 0, good = 0, damaged = 0, unknownMethod = 0, bytes = 0;
   visitHeaders(
-      command.archive,
+      command.archive, names,
       [&](const lha::Member& member) {
         if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
       },
       salvage);
   forEachChosenMember(
-      command.archive, filter, command.namesText, report,
+      command.archive, filter, command.namesText, report, names,
       [&](lha::ArchiveReader& reader, const lha::Member& member) {
         progress.check();
         if (member.kind != lha::MemberKind::File) return true;
