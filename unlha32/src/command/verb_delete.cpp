@@ -27,13 +27,14 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
       failWith(e);
     }
   }
-  uint64_t removed = 0, kept = 0;
+  uint64_t removed = 0, kept = 0, total = 0;
   for (const lha::Member& member : members) {
     if (filter.matches(member))
       ++removed;
     else
-      progress.addTotal(member.packedSize);
+      total = lha::Progress::addSaturating(total, member.packedSize);
   }
+  progress.addTotal(total);
   if (removed == 0) throw CommandError(kNoMatch, {"該当するメンバーがありません", command.namesText, ""});
 
   // A link in the archive's place stays: the file it leads to is rewritten.

@@ -118,10 +118,13 @@ class PackJob {
     for (size_t i = 0; i < inputs.size(); ++i)
       if (appended[i]) order.push_back(i);
     // The bytes to pack, and those of the old members copied as they stand.
+    uint64_t total = 0;
     for (size_t i : order)
-      if (inputs[i].kind == lha::MemberKind::File) progress_.addTotal(static_cast<uint64_t>(inputs[i].status.st_size));
+      if (inputs[i].kind == lha::MemberKind::File)
+        total = lha::Progress::addSaturating(total, static_cast<uint64_t>(inputs[i].status.st_size));
     for (size_t i = 0; i < members.size(); ++i)
-      if (replacement[i] == kCopied) progress_.addTotal(members[i].packedSize);
+      if (replacement[i] == kCopied) total = lha::Progress::addSaturating(total, members[i].packedSize);
+    progress_.addTotal(total);
     packAhead(output, inputs, order);
 
     std::unique_ptr<lha::ArchiveWriter> writer;

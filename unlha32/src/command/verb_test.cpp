@@ -9,9 +9,13 @@ Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
   const MemberFilter filter(command.names);
   Report report;
   uint64_t tested = 0, bytes = 0;
+  uint64_t total = 0;
   visitHeaders(command.archive, [&](const lha::Member& member) {
-    if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
+    progress.check();
+    if (member.kind == lha::MemberKind::File && filter.matches(member))
+      total = lha::Progress::addSaturating(total, member.originalSize);
   });
+  progress.addTotal(total);
   forEachChosenMember(command.archive, filter, command.namesText, report,
                       [&](lha::ArchiveReader& reader, const lha::Member& member) {
                         progress.check();
