@@ -2,15 +2,29 @@
 
 #include "base/error.h"
 #include "command/case_fold.h"
+#include "command/listing_fields.h"
 #include "command/messages.h"
 #include "fs/resolve.h"
 
 namespace unlha {
 
-MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
+namespace {
+
+std::string_view withoutFinalSlash(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace
+
+MemberFilter::MemberFilter(const std::vector<std::string>& patterns, bool exact) {
   all_ = patterns.empty();
   empty_ = patterns.empty();
   for (const std::string& text : patterns) {
+    if (exact) {
+      exact_.emplace(withoutFinalSlash(unescapeField(text)));
+      continue;
+    }
     if (!hasWildcard(text)) {
       (text.find('/') != std::string::npos ? paths_ : names_).insert(foldCase(text));
       continue;
@@ -22,6 +36,7 @@ MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
 
 bool MemberFilter::matches(const lha::Member& member) const {
   if (all_) return true;
+  if (!exact_.empty()) return exact_.count(std::string(withoutFinalSlash(member.path))) > 0;
   if (!paths_.empty() || !names_.empty()) {
     const std::string folded = foldCase(member.path);
     if (paths_.count(folded) > 0 || names_.count(lastComponent(folded)) > 0) return true;

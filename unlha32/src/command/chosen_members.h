@@ -17,10 +17,13 @@ namespace unlha {
 // choose every member. A pattern that holds "/" is matched against the whole
 // stored path, any other against the member's last component; letter case
 // plays no part. Names without wildcards are looked up, not scanned, so a
-// long list of names costs one look-up per member.
+// long list of names costs one look-up per member. With `exact` (-p1) each
+// name is a whole stored path as the listing for programs writes it (its
+// escapes undone), case, "*" and "?" and all, so that a caller that names
+// the members it has listed chooses just those.
 class MemberFilter {
  public:
-  explicit MemberFilter(const std::vector<std::string>& patterns);
+  explicit MemberFilter(const std::vector<std::string>& patterns, bool exact = false);
   bool matches(const lha::Member& member) const;
   bool choosesAll() const { return all_; }
   bool empty() const { return empty_; }
@@ -29,6 +32,7 @@ class MemberFilter {
   std::vector<Pattern> patterns_;          // those with wildcards
   std::unordered_set<std::string> paths_;  // folded names with "/", matched against the whole path
   std::unordered_set<std::string> names_;  // other folded names, matched against the last component
+  std::unordered_set<std::string> exact_;  // with -p1: whole paths, without a final "/"
   bool all_ = true;
   bool empty_ = true;
 };

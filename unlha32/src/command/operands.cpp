@@ -168,7 +168,8 @@ void resolveMemberPatterns(const ParsedCommand& command, size_t first, ResolvedC
   resolved.namesText = joinWords(command, first, end);
   size_t unquoted = 0;
   for (size_t i = first; i < end; ++i) unquoted += command.words[i].quoted ? 0 : 1;
-  if (unquoted < 2) {
+  // Names taken exactly (-p1) are one word each, as a caller that quotes them writes them.
+  if (unquoted < 2 || command.switches.exactNames) {
     resolved.names = splitNames(command, first, end, {[](const std::string&) { return false; }, {}});
     return;
   }

@@ -13,7 +13,7 @@ namespace unlha {
 
 Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
   const ArchiveLock lock = lockForUpdate(command.archive, progress);
-  const MemberFilter filter(command.names);
+  const MemberFilter filter(command.names, command.switches.exactNames);
 
   std::vector<lha::Member> members;
   if (command.headers && !lock.waited()) {

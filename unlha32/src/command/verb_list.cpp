@@ -49,7 +49,7 @@ class PiecewiseText {
 }  // namespace
 
 Outcome runList(const ResolvedCommand& command, lha::Progress& progress) {
-  const MemberFilter filter(command.names);
+  const MemberFilter filter(command.names, command.switches.exactNames);
   Listing table;
   ListingFields fields;
   const bool forPrograms = command.switches.fields;

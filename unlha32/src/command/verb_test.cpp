@@ -6,7 +6,7 @@
 namespace unlha {
 
 Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
-  const MemberFilter filter(command.names);
+  const MemberFilter filter(command.names, command.switches.exactNames);
   Report report;
   uint64_t tested = 0, bytes = 0;
   uint64_t total = 0;
