@@ -113,15 +113,19 @@ bool visitHeaders(const std::string& archive, const std::function<void(const lha
         lost = true;
       }
     }
-  } catch (const lha::Error&) {
+  } catch (const lha::Error& e) {
+    if (e.kind() == lha::ErrorKind::Cancelled) throw;
     return false;
   }
   return !lost;
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole) {
+std::vector<lha::Member> readHeaders(const std::string& archive, const lha::Progress& progress, bool* whole) {
   std::vector<lha::Member> members;
-  const bool read = visitHeaders(archive, [&](const lha::Member& member) { members.push_back(member); });
+  const bool read = visitHeaders(archive, [&](const lha::Member& member) {
+    progress.check();
+    members.push_back(member);
+  });
   if (whole != nullptr) *whole = read;
   return members;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/archive_reader.h"
+#include "base/progress.h"
 #include "command/pattern.h"
 #include "format/member.h"
 
@@ -54,12 +55,13 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
 
 // Visits the header of every member, in order, holding none of them. Stops
 // quietly at the first damage, which the verb's own pass then reports;
-// returns whether it read to the end.
+// returns whether it read to the end. A cancel thrown by `visit` passes.
 bool visitHeaders(const std::string& archive, const std::function<void(const lha::Member&)>& visit);
 
-// The headers of every member, in order. Stops quietly at the first damage,
-// which the verb's own pass then reports; `whole` tells whether it read to
-// the end.
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole = nullptr);
+// The headers of every member, in order, hearing a cancel at each. Stops
+// quietly at the first damage, which the verb's own pass then reports;
+// `whole` tells whether it read to the end.
+std::vector<lha::Member> readHeaders(const std::string& archive, const lha::Progress& progress,
+                                     bool* whole = nullptr);
 
 }  // namespace unlha

@@ -22,7 +22,10 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
     try {
       lha::ArchiveReader reader(command.archive);
       lha::Member member;
-      while (reader.next(member)) members.push_back(member);
+      while (reader.next(member)) {
+        progress.check();
+        members.push_back(member);
+      }
     } catch (const lha::Error& e) {
       failWith(e);
     }

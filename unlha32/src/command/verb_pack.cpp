@@ -62,13 +62,14 @@ constexpr long kDropped = -2;
 std::optional<Outcome> refuseWhatHeadersCannotHold(const std::vector<PackInput>& inputs,
                                                    const std::vector<long>& replacement,
                                                    const std::vector<bool>& appended, int level,
-                                                   std::vector<std::string>& notes) {
+                                                   std::vector<std::string>& notes, const lha::Progress& progress) {
   std::vector<bool> stored = appended;
   for (long r : replacement)
     if (r >= 0) stored[static_cast<size_t>(r)] = true;
   Report report;
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (!stored[i]) continue;
+    progress.check();
     const PackInput& input = inputs[i];
     const lha::Member member = memberFor(input, input.status);
     const bool sizes64 = member.originalSize > 0xFFFFFFFFu;
@@ -319,7 +320,7 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   FileIdentity self;
   if (exists) self = FileIdentity::of(archiveStatus);
   std::vector<std::string> notes;
-  const std::vector<PackInput> inputs = collectPackInputs(operands, command.switches, self, notes);
+  const std::vector<PackInput> inputs = collectPackInputs(operands, command.switches, self, notes, progress);
 
   // The old members and what becomes of each.
   std::vector<lha::Member> members;
@@ -327,7 +328,10 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
     try {
       lha::ArchiveReader reader(archive);
       lha::Member member;
-      while (reader.next(member)) members.push_back(member);
+      while (reader.next(member)) {
+        progress.check();
+        members.push_back(member);
+      }
     } catch (const lha::Error& e) {
       failWith(e);
     }
@@ -364,7 +368,7 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
     return {kOk, report.render("変更はありません（" + std::to_string(kept) + " 個はそのまま）。")};
   }
   if (const std::optional<Outcome> refused = refuseWhatHeadersCannotHold(inputs, replacement, appended,
-                                                                       command.switches.headerLevel, notes))
+                                                                       command.switches.headerLevel, notes, progress))
     return *refused;
 
   progress.check();
