@@ -57,10 +57,12 @@ void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::
 }  // namespace
 
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit) {
+                         Report& report, lha::NameEncoding names,
+                         const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit) {
   uint64_t chosen = 0;
   try {
     lha::ArchiveReader reader(archive);
+    reader.setNameEncoding(names);
     lha::Member member;
     for (;;) {
       try {
@@ -82,9 +84,9 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
 
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         const std::function<bool(const lha::Member&)>& visit) {
+                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit) {
   if (!known) {
-    forEachChosenMember(archive, filter, patterns, report,
+    forEachChosenMember(archive, filter, patterns, report, names,
                         [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); });
     return;
   }
@@ -97,10 +99,12 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
   tellWhenNoneChosen(chosen, filter, patterns, report);
 }
 
-bool visitHeaders(const std::string& archive, const std::function<void(const lha::Member&)>& visit) {
+bool visitHeaders(const std::string& archive, lha::NameEncoding names,
+                  const std::function<void(const lha::Member&)>& visit) {
   bool lost = false;
   try {
     lha::ArchiveReader reader(archive);
+    reader.setNameEncoding(names);
     lha::Member member;
     // A member without a name is passed over here, but then the headers are
     // not whole: the verb's own pass reports it (and a rewrite would lose it).
@@ -120,9 +124,10 @@ bool visitHeaders(const std::string& archive, const std::function<void(const lha
   return !lost;
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive, const lha::Progress& progress, bool* whole) {
+std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names,
+                                     const lha::Progress& progress, bool* whole) {
   std::vector<lha::Member> members;
-  const bool read = visitHeaders(archive, [&](const lha::Member& member) {
+  const bool read = visitHeaders(archive, names, [&](const lha::Member& member) {
     progress.check();
     members.push_back(member);
   });

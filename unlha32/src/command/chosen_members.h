@@ -41,27 +41,30 @@ class MemberFilter {
 // Visits, in archive order, every member that `filter` chooses, until
 // `visit` returns false. Damage to the archive ends the walk with a failure
 // in the report; so does a filter with patterns that chose no member
-// (`patterns` is their text, for the message).
+// (`patterns` is their text, for the message). `names`, here and below: the
+// encoding of the archive's names (the switch -n, docs/names.md).
 class Report;
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit);
+                         Report& report, lha::NameEncoding names,
+                         const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit);
 
 // Like forEachChosenMember for a walk that needs the headers only: through
 // `known` (every header, as resolveCommand kept them) when given,
 // otherwise by reading the archive.
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         const std::function<bool(const lha::Member&)>& visit);
+                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit);
 
 // Visits the header of every member, in order, holding none of them. Stops
 // quietly at the first damage, which the verb's own pass then reports;
 // returns whether it read to the end. A cancel thrown by `visit` passes.
-bool visitHeaders(const std::string& archive, const std::function<void(const lha::Member&)>& visit);
+bool visitHeaders(const std::string& archive, lha::NameEncoding names,
+                  const std::function<void(const lha::Member&)>& visit);
 
 // The headers of every member, in order, hearing a cancel at each. Stops
 // quietly at the first damage, which the verb's own pass then reports;
 // `whole` tells whether it read to the end.
-std::vector<lha::Member> readHeaders(const std::string& archive, const lha::Progress& progress,
-                                     bool* whole = nullptr);
+std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names,
+                                     const lha::Progress& progress, bool* whole = nullptr);
 
 }  // namespace unlha

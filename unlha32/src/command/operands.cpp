@@ -175,7 +175,8 @@ void resolveMemberPatterns(const ParsedCommand& command, size_t first, ResolvedC
     return;
   }
   bool whole = false;
-  std::vector<lha::Member> members = readHeaders(resolved.archive, progress, &whole);
+  std::vector<lha::Member> members =
+      readHeaders(resolved.archive, command.switches.nameEncoding, progress, &whole);
   const MemberNames names(members);
   resolved.names = splitNames(command, first, end,
                               {[&](const std::string& text) { return names.named(text); },

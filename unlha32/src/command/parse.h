@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/names.h"
+
 namespace unlha {
 
 enum class Verb { Update, Add, Extract, ExtractWithPaths, List, Test, Delete };
@@ -24,6 +26,7 @@ struct Switches {
   unsigned threads = 0;          // -j<N>: at most N threads at work; 0 follows the machine
   bool exactNames = false;       // -p1: member names are whole stored paths, exactly, without wildcards
   bool fields = false;           // -f1: `l` lists for programs, tab-separated fields (listing_fields.h)
+  lha::NameEncoding nameEncoding = lha::NameEncoding::Auto;  // -n<encoding>: of the archive's names (names.md)
 };
 
 struct Word {

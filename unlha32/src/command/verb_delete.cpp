@@ -21,6 +21,7 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
   } else {
     try {
       lha::ArchiveReader reader(command.archive);
+      reader.setNameEncoding(command.switches.nameEncoding);
       lha::Member member;
       while (reader.next(member)) {
         progress.check();
@@ -48,6 +49,7 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
     options.progress = &progress;
     lha::ArchiveWriter writer(output.openForWriting(), options);
     lha::ArchiveReader reader(command.archive);
+    reader.setNameEncoding(command.switches.nameEncoding);
     lha::Member member;
     removed = kept = 0;  // as the archive stands under the lock
     while (reader.next(member)) {

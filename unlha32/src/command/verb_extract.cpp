@@ -115,7 +115,7 @@ class ExtractJob {
     const MemberFilter filter(command_.names, command_.switches.exactNames);
     uint64_t ordinal = 0;
     forEachChosenHeader(command_.archive, command_.headers, filter, command_.namesText, report_,
-                        [&](const lha::Member& member) {
+                        command_.switches.nameEncoding, [&](const lha::Member& member) {
                           progress_.check();
                           planMember(member, ++ordinal);
                           return true;

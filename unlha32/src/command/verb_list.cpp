@@ -57,7 +57,7 @@ Outcome runList(const ResolvedCommand& command, lha::Progress& progress) {
   lines.append(forPrograms ? fields.header() : table.header());
   Report report;
   forEachChosenHeader(command.archive, command.headers, filter, command.namesText, report,
-                      [&](const lha::Member& member) {
+                      command.switches.nameEncoding, [&](const lha::Member& member) {
                         progress.check();
                         lines.append(forPrograms ? fields.member(member) : table.member(member));
                         return true;

@@ -10,13 +10,13 @@ Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
   Report report;
   uint64_t tested = 0, bytes = 0;
   uint64_t total = 0;
-  visitHeaders(command.archive, [&](const lha::Member& member) {
+  visitHeaders(command.archive, command.switches.nameEncoding, [&](const lha::Member& member) {
     progress.check();
     if (member.kind == lha::MemberKind::File && filter.matches(member))
       total = lha::Progress::addSaturating(total, member.originalSize);
   });
   progress.addTotal(total);
-  forEachChosenMember(command.archive, filter, command.namesText, report,
+  forEachChosenMember(command.archive, filter, command.namesText, report, command.switches.nameEncoding,
                       [&](lha::ArchiveReader& reader, const lha::Member& member) {
                         progress.check();
                         if (member.kind != lha::MemberKind::File) return true;
