@@ -68,6 +68,36 @@ TEST_F(ShellModeLibraryTest, PacksAFolderUnpacksItAndListsIt) {
   EXPECT_TRUE(listing.contains(QStringLiteral("メモ.txt"))) << listing.toStdString();
 }
 
+// What a terminal's completion gives, and the folder one stands in: the
+// proposed name packs the folder beside it, under its own name, never into a
+// hidden archive inside it.
+TEST_F(ShellModeLibraryTest, TheProposalForAFolderWithFinalSlashesOrDotsPacksItBesideIt) {
+  fs::create_directories(scratch / "top/資料フォルダ");
+  writeFile(scratch / "top/資料フォルダ/a.txt", "a");
+  const std::pair<QString, std::string> cases[] = {
+      {path("top/資料フォルダ/"), "top/資料フォルダ.lzh"},
+      {path("top/資料フォルダ//"), "top/資料フォルダ.lzh"},
+      {QStringLiteral("."), "top/資料フォルダ.lzh"},
+      {QStringLiteral(".."), "top.lzh"},
+  };
+  for (const auto& [given, archive] : cases) {
+    SCOPED_TRACE(given.toStdString());
+    fs::remove(scratch / archive);
+    fakes.program.currentDirectory = path("top/資料フォルダ");
+    boxes.calls.clear();
+    inputs.acceptProposals = true;
+    // The library resolves relative paths against the process's folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch / "top/資料フォルダ");
+    const int status = start(given);
+    fs::current_path(before);
+    ASSERT_EQ(status, 0) << (boxes.calls.empty() ? "" : boxes.calls[0].text.toStdString());
+    EXPECT_TRUE(fs::exists(scratch / archive));
+    EXPECT_FALSE(fs::exists(scratch / "top/資料フォルダ/.lzh"));
+    EXPECT_FALSE(fs::exists(scratch / "top/資料フォルダ/..lzh"));
+  }
+}
+
 TEST_F(ShellModeLibraryTest, PacksAFileBesideIt) {
   writeFile(scratch / "Report.txt", "body");
   inputs.answers = {path("report")};
