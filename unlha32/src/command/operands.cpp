@@ -176,7 +176,7 @@ void resolveMemberPatterns(const ParsedCommand& command, size_t first, ResolvedC
   }
   bool whole = false;
   std::vector<lha::Member> members =
-      readHeaders(resolved.archive, command.switches.nameEncoding, progress, &whole);
+      readHeaders(resolved.archive, command.switches.nameEncoding, &whole, command.switches.salvage, &progress);
   const MemberNames names(members);
   resolved.names = splitNames(command, first, end,
                               {[&](const std::string& text) { return names.named(text); },
