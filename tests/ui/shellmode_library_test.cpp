@@ -10,6 +10,7 @@
 #include "platform/unlha_binding.h"
 #include "ui/frmpexra.h"
 #include "ui/frmview.h"
+#include "unlha/raw_archive.h"
 #include "unlha/scratch_dir.h"
 
 namespace {
@@ -104,6 +105,29 @@ TEST_F(ShellModeLibraryTest, PacksAFileBesideIt) {
   ASSERT_EQ(start(path("Report.txt")), 0);
   EXPECT_TRUE(fs::exists(scratch / "report.lzh"));
   EXPECT_EQ(boxes.calls.at(0).text, path("Report.txt") + " を " + path("report") + ".lzh に圧縮しました。");
+}
+
+// 解凍 and 閲覧 of an archive with a damaged header: the error box's detail
+// says what the library found and that unlha -s1 may reach more.
+TEST_F(ShellModeLibraryTest, ADamagedArchiveTellsWhereAndThatSalvageMayReachMore) {
+  std::string bytes = rawLevel2Archive({rawFile("a.txt", "A"), rawFile("b.txt", "B"), rawFile("c.txt", "C")});
+  const size_t second = bytes.find("-lh0-", 10) - 2;
+  bytes.replace(second + 3, 4, "XXXX");
+  writeFile(scratch / "damaged.lzh", bytes);
+  const QString archive = path("damaged.lzh");
+  for (const int answer : {core::AnswerYes, core::AnswerCancel}) {
+    SCOPED_TRACE(answer);
+    boxes.calls.clear();
+    boxes.answers = {answer};
+    inputs.answers = {path("out")};
+    start(archive);
+    ASSERT_EQ(boxes.calls.size(), 2u);
+    // One line, which even 解凍's 120-byte buffer holds.
+    const QString reason = boxes.calls[1].detail.split(u'\n').at(0);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("ヘッダーが壊れています。unlha -s1 で先を探せます: ")))
+        << reason.toStdString();
+  }
+  EXPECT_EQ(readFile(scratch / "out/a.txt"), "A");
 }
 
 }  // namespace
