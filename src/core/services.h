@@ -98,10 +98,9 @@ class ProgramEnd {
 
 struct ArchiverReply {
   int32_t result = UNLHA_OK;  // or one of the library's UNLHA_E_* values
-  // What the library left in the buffer, up to its first NUL (or the whole
-  // buffer); the whole report where the library hands it over.
+  // The whole report where the library hands it over (UnlhaWithReport); else
+  // the buffer up to its first NUL, or the whole buffer.
   QString output;
-  QString report = QString();  // the whole report, where the library hands it over (empty otherwise)
 };
 
 // What a call of the library does, for the windows that show it.

@@ -64,8 +64,7 @@ core::ArchiverReply UnlhaBinding::call(const QString& command, int bufferSize, c
     uint64_t size = 0;
     reply.result = reportEntry_(0, narrow.constData(), progress ? tell : nullptr, const_cast<Progress*>(&progress),
                                 &report, &size);
-    if (report != nullptr) reply.report = QString::fromLocal8Bit(report, static_cast<qsizetype>(size));
-    reply.output = reply.report;  // nothing is cut
+    if (report != nullptr) reply.output = QString::fromLocal8Bit(report, static_cast<qsizetype>(size));
     freeReport_(report);
     return reply;
   }
