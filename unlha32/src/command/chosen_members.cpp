@@ -22,13 +22,31 @@ MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
 
 bool MemberFilter::matches(const lha::Member& member) const {
   if (all_) return true;
+  // The member's path, then each folder above it: "a/b/c", "a/b", "a". A
+  // folder member's path may end with "/", which names the same folder.
+  std::string_view path = member.path;
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  for (;;) {
+    if (matchesPath(path)) return true;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash == 0) return false;
+    path = path.substr(0, slash);
+  }
+}
+
+bool MemberFilter::matchesPath(std::string_view path) const {
+  const size_t slash = path.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (!paths_.empty() || !names_.empty()) {
-    const std::string folded = foldCase(member.path);
-    if (paths_.count(folded) > 0 || names_.count(lastComponent(folded)) > 0) return true;
+    const std::string folded = foldCase(path);
+    const size_t foldedSlash = folded.rfind('/');
+    if (paths_.count(folded) > 0 ||
+        names_.count(foldedSlash == std::string::npos ? folded : folded.substr(foldedSlash + 1)) > 0)
+      return true;
   }
   for (const Pattern& pattern : patterns_) {
     const bool wholePath = pattern.text().find('/') != std::string::npos;
-    if (pattern.matches(wholePath ? member.path : lastComponent(member.path))) return true;
+    if (pattern.matches(wholePath ? path : last)) return true;
   }
   return false;
 }

@@ -13,7 +13,7 @@
 
 namespace unlha {
 
-enum class Verb { Update, Add, Extract, ExtractWithPaths, List, Test, Delete };
+enum class Verb { Update, Add, Extract, ExtractWithPaths, List, Test, Delete, Print };
 
 struct Switches {
   int recursion = 0;             // -r0, -r1 (into folders), -r2 (and folder entries)
@@ -23,6 +23,7 @@ struct Switches {
   bool best = false;             // -b1: the smallest output, slower; -b0: the default
   unsigned threads = 0;          // -j<N>: at most N threads at work; 0 follows the machine
   bool fields = false;           // -f1: `l` lists for programs, tab-separated fields (listing_fields.h)
+  bool overwriteNewer = false;   // -o1: e and x replace files on disk that are newer than the member
 };
 
 struct Word {

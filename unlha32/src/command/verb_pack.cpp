@@ -306,8 +306,10 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   if (!isFolder(parentOf(archive)))
     throw CommandError(kArchiveNotFound, {"書庫を置くフォルダがありません", parentOf(archive), ""});
   const ArchiveLock lock = lockForUpdate(archive, progress);
+  // A device or a pipe in the archive's place is written in place and never
+  // read as an old archive (fs/atomic_file.h).
   const std::optional<struct stat> existing = statusOf(archive);
-  const bool exists = existing.has_value();
+  const bool exists = existing.has_value() && !AtomicFile::writtenInPlace(archive);
   struct stat archiveStatus {};
   if (exists) archiveStatus = *existing;
   if (exists && S_ISDIR(archiveStatus.st_mode))
@@ -371,11 +373,9 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   progress.check();  // the last moment at which a cancel leaves the old archive
   output.commit();
 
-  const std::optional<struct stat> written = statusOf(archive);
   // One short line, so that it fits the smallest buffer a caller gives.
   std::string summary = std::to_string(job.files() + job.folders()) + " 個を圧縮しました（" +
-                        groupedNumber(job.bytes()) + " → " +
-                        groupedNumber(written ? static_cast<uint64_t>(written->st_size) : 0) + " バイト）";
+                        groupedNumber(job.bytes()) + " → " + groupedNumber(output.committedSize()) + " バイト）";
   if (kept > 0) summary += "\n変更なし " + std::to_string(kept) + " 個";
   Report report;
   for (const std::string& note : notes) report.note({note, "", ""});
