@@ -36,10 +36,11 @@ class Module1 {
   // ends the program.
   int16_t viewonly = 0;
 
- private:
-  ArchiverReply call(const QString& command, int bufferSize);
   // The error box, with the library's report, when the call failed.
   void tell(const ArchiverReply& reply);
+
+ private:
+  ArchiverReply call(const QString& command, int bufferSize);
 
   ArchiverLibrary& archiver_;
   MessageBoxService& boxes_;

@@ -23,6 +23,7 @@ const std::vector<OptionLine> kJobs = {
     {ProgramAction::ExtractTo, "extract-to", "書庫...", "一度だけ尋ねたフォルダへ解凍"},
     {ProgramAction::Compress, "compress", "ファイル...", "ファイルとフォルダを一つの書庫に圧縮"},
     {ProgramAction::Test, "test", "書庫...", "書庫を検査し、結果をまとめて表示"},
+    {ProgramAction::Browse, "browse", "書庫", "書庫の中をフォルダの木で見る画面を開く"},
 };
 
 ProgramOptions mistake(const QString& message) { return {ProgramAction::Mistake, {}, message}; }
@@ -59,6 +60,8 @@ ProgramOptions parseProgramOptions(const QStringList& arguments) {
     ++jobs;
   }
   if (jobs > 1) return mistake(QStringLiteral("ジョブのオプションは一つだけ指定して下さい。"));
+  if (options.action == ProgramAction::Browse && files.size() != 1)
+    return mistake(QStringLiteral("--browse には書庫を一つだけ指定して下さい。"));
   // "pexra -- --name": shell mode's path after the end of the options.
   if (jobs == 0 && files.isEmpty()) options.action = ProgramAction::Window;
   return options;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "ui/frmbrowse.h"
 #include "ui/frmhelp.h"
 #include "ui/frmpexra.h"
 #include "ui/frmver.h"
@@ -40,6 +41,12 @@ frmhelp& Forms::help() {
 
 void Forms::discardhelp() {
   if (help_) help_.release()->deleteLater();
+}
+
+frmbrowse& Forms::browse(const QString& archive) {
+  if (!browse_) browse_ = std::make_unique<frmbrowse>(*this, archive);
+  browse_->show();
+  return *browse_;
 }
 
 void Forms::showListing(const QString& text) { view().showListing(text); }

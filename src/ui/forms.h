@@ -10,6 +10,7 @@
 
 namespace ui {
 
+class frmbrowse;
 class frmhelp;
 class frmpexra;
 class frmview;
@@ -40,6 +41,8 @@ class Forms : public core::ListingWindow {
   frmhelp& help();
   // Lets go of the help window; it is deleted once its close event is done.
   void discardhelp();
+  // The browser window of `archive`, opened on its first use and shown.
+  frmbrowse& browse(const QString& archive);
 
   core::Module1& module1() { return module1_; }
   const Services& services() const { return services_; }
@@ -54,6 +57,7 @@ class Forms : public core::ListingWindow {
   std::unique_ptr<frmview> view_;
   std::unique_ptr<frmver> ver_;
   std::unique_ptr<frmhelp> help_;
+  std::unique_ptr<frmbrowse> browse_;
 };
 
 }  // namespace ui

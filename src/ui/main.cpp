@@ -81,6 +81,11 @@ int main(int argc, char* argv[]) {
   platform::BackgroundArchiver background(archiver);
 
   ui::Forms forms({boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, background});
+  if (options.action == core::ProgramAction::Browse) {
+    // The browser window alone; the program ends when it is closed.
+    forms.browse(options.arguments.first());
+    return app.exec();
+  }
   forms.main().Form_Load();
   return app.exec();
 }

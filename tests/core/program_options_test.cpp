@@ -42,6 +42,14 @@ TEST(ProgramOptions, HelpVersionAndTheEndOfOptions) {
   EXPECT_EQ(parse({"--"}).action, ProgramAction::Window);
 }
 
+TEST(ProgramOptions, BrowseTakesOneArchive) {
+  const core::ProgramOptions options = parse({"--browse", "/home/u/my docs/a.lzh"});
+  EXPECT_EQ(options.action, ProgramAction::Browse);
+  EXPECT_EQ(options.arguments, QStringList{"/home/u/my docs/a.lzh"});
+  EXPECT_EQ(parse({"--browse"}).action, ProgramAction::Mistake);
+  EXPECT_EQ(parse({"--browse", "a.lzh", "b.lzh"}).action, ProgramAction::Mistake);
+}
+
 TEST(ProgramOptions, AnUnknownOptionIsAMistakeThatTellsHowToNameSuchAFile) {
   const core::ProgramOptions options = parse({"--frobnicate"});
   EXPECT_EQ(options.action, ProgramAction::Mistake);

@@ -84,6 +84,12 @@ RawMember withMode(RawMember m, uint16_t mode) {
   return m;
 }
 
+RawMember withExtensions(RawMember m, std::vector<std::pair<uint8_t, std::string>> extensions, char osId = 'U') {
+  m.extensions = std::move(extensions);
+  m.osId = osId;
+  return m;
+}
+
 RawMember folder(std::string name, uint16_t mode = 040755) {
   RawMember m;
   m.name = std::move(name);
@@ -139,6 +145,19 @@ int main(int argc, char** argv) {
                                                               "b",
                                                               "ff"),
                                                       rawFile("..\\up.txt", "up")})},
+      // UTF-16 names (0x44, 0x45: valid, odd, a lone surrogate, empty),
+      // Amiga file notes (after the NUL, 0x71) and names of other systems.
+      {"utf16-names",
+       testsupport::rawLevel2Archive({withExtensions(rawFile("legacy", "a"), {{0x44, std::string("n\0\xE9\0", 4)},
+                                                                              {0x45, std::string("d\0\xFF\xFF", 4)}}),
+                                      withExtensions(rawFile("odd", "b"), {{0x44, "abc"}}),
+                                      withExtensions(rawFile("lone", "c"), {{0x44, std::string("\x00\xD8", 2)}}),
+                                      withExtensions(rawFile("empty", "d"), {{0x44, ""}})})},
+      {"level1-notes", testsupport::rawLevel1Archive(
+                           {withExtensions(rawFile(std::string("n.txt\0note \xE9", 12), "n"), {}, 'A'),
+                            withExtensions(rawFile("\x81\x2E.TXT", "dos"), {{0x44, std::string("x\0", 2)}}, 'M')})},
+      {"level2-notes", testsupport::rawLevel2Archive({withExtensions(rawFile("m.txt", "m"), {{0x71, "note"}}, 'A'),
+                                                      withExtensions(rawFile("caf\xE9", "u"), {})})},
       // -pm1-, which no archive of the shared corpus holds.
       {"pm1",
        testsupport::rawPackedArchive("-pm1-", "TEXT.TXT", testsupport::encodePmarc1(sampleText(), 9), sampleText())},
@@ -161,6 +180,9 @@ int main(int argc, char** argv) {
       "l -r3 arc",
       "l -lh9 arc",
       "l -",
+      "l -neuc-jp arc",
+      "x -nCP437x1 arc out/",
+      "l -nklingon arc",
       "q arc",
       "\"l\" arc",
   };

@@ -52,6 +52,17 @@ TEST(UnlhaTool, ArgumentsWithBlanksAndExitStatus) {
   EXPECT_NE(unknown.err.find("不明なコマンド"), std::string::npos) << unknown.err;
 }
 
+// The switch naming the names' encoding goes through as it is.
+TEST(UnlhaTool, NameEncodingSwitchReachesTheLibrary) {
+  testsupport::ScratchDir scratch;
+  writeFile(scratch / "a.lzh", testsupport::rawLevel2Archive({testsupport::rawFile("caf\xE9.txt", "x")}));
+  const auto plain = runTool({kUnlha, "l", (scratch / "a.lzh").string()});
+  EXPECT_NE(plain.out.find(" caf\\xE9.txt\n"), std::string::npos) << plain.out;
+  const auto latin1 = runTool({kUnlha, "l", "-nlatin1", (scratch / "a.lzh").string()});
+  EXPECT_EQ(latin1.status, 0) << latin1.err;
+  EXPECT_NE(latin1.out.find(" café.txt\n"), std::string::npos) << latin1.out;
+}
+
 TEST(UnlhaTool, UsageAndVersion) {
   struct Case {
     std::vector<std::string> arguments;
@@ -69,8 +80,8 @@ TEST(UnlhaTool, UsageAndVersion) {
     EXPECT_EQ(c.usageOnStdout ? run.err : run.out, "");
     EXPECT_TRUE(usage.starts_with("使い方: unlha ")) << usage;
     // Every verb and every switch, each on a line of its own.
-    for (const char* item : {"u",   "a",   "e",    "x",    "l",    "t",    "d",   "-r0", "-r1", "-r2",
-                             "-x0", "-x1", "-lh0", "-lh5", "-lh6", "-lh7", "-h0", "-h1", "-h2", "--"})
+    for (const char* item : {"u",   "a",    "e",    "x",    "l",    "t",   "d",   "-r0", "-r1",    "-r2", "-x0",
+                             "-x1", "-lh0", "-lh5", "-lh6", "-lh7", "-h0", "-h1", "-h2", "-nCODE", "--"})
       EXPECT_NE(usage.find(std::string("\n  ") + item + " "), std::string::npos) << item;
   }
 

@@ -111,4 +111,41 @@ TEST_F(Verbs, UnquotedMemberNamesWithBlanksChooseTheirMembers) {
   EXPECT_NE(cut.output.find(" a.txt\n"), std::string::npos) << cut.output;
 }
 
+TEST_F(Verbs, ExactNamesChooseJustThoseMembers) {
+  // -p1: every name is a whole stored path, letter case, "*" and all; the
+  // same names without it also choose their namesakes in other folders.
+  const std::string archive = (scratch_ / "exact.lzh").string();
+  writeFile(archive, testsupport::rawLevel2Archive({rawFile("readme.txt", "1"), rawFile("README.TXT", "2"),
+                                                    rawFile("sub/readme.txt", "3"), rawFile("a*b", "4"),
+                                                    rawFile("aXb", "5"), rawFile("tab\there", "6")}));
+  struct Case {
+    std::string names;
+    std::string listed;
+  };
+  for (const Case& c :
+       {Case{"\"readme.txt\"", "合計 1 個"}, Case{"\"sub/readme.txt\" \"a*b\"", "合計 2 個"}, Case{"\"sub\"", ""},
+        // Named as the listing for programs writes it.
+        Case{"\"tab\\there\"", "合計 1 個"}}) {
+    const auto some = callUnlha("l -p1 " + archive + " " + c.names, 10000);
+    if (c.listed.empty()) {
+      EXPECT_EQ(some.result, 3) << c.names << "\n" << some.output;
+      continue;
+    }
+    EXPECT_EQ(some.result, 0) << c.names << "\n" << some.output;
+    EXPECT_NE(some.output.find(c.listed), std::string::npos) << c.names << "\n" << some.output;
+  }
+  EXPECT_NE(callUnlha("l " + archive + " readme.txt", 10000).output.find("合計 3 個"), std::string::npos);
+
+  ASSERT_EQ(callUnlha("e -p1x1 " + archive + " " + (scratch_ / "out/").string() + " \"sub/readme.txt\"", 120).result,
+            0);
+  EXPECT_TRUE(fs::exists(scratch_ / "out/sub/readme.txt"));
+  EXPECT_FALSE(fs::exists(scratch_ / "out/readme.txt"));
+
+  ASSERT_EQ(callUnlha("d -p1 " + archive + " \"a*b\" \"README.TXT\"", 120).result, 0);
+  const auto rest = callUnlha("l " + archive, 10000);
+  EXPECT_NE(rest.output.find(" aXb\n"), std::string::npos) << rest.output;
+  EXPECT_NE(rest.output.find(" readme.txt\n"), std::string::npos) << rest.output;
+  EXPECT_NE(rest.output.find("合計 4 個"), std::string::npos) << rest.output;
+}
+
 }  // namespace

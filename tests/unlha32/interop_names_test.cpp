@@ -4,9 +4,10 @@
 // independent tools.
 //
 // lhasa and 7zz take a stored name's bytes as they stand, so a code page 932
-// name lands on disk in those bytes. bsdtar converts names: it is told that
-// the names are code page 932 (hdrcharset=CP932) for the Japanese archive,
-// and reads the UTF-8 names as they are. Listings are checked for the names
+// name lands on disk in those bytes. bsdtar converts names: at levels 1 and 2
+// it reads the UTF-16 names that our headers carry beside the legacy ones;
+// at level 0 it is told that the names are code page 932 (hdrcharset=CP932)
+// for the Japanese archive, and reads the UTF-8 names as they are. Listings are checked for the names
 // where a tool shows them faithfully: lhasa prints every byte above 0x7F as
 // "?", and 7zz a code page 932 name as U+FFFD marks.
 #include <gtest/gtest.h>
@@ -55,7 +56,11 @@ std::vector<Entry> utf8Entries() {
   return {{"한글", "", true},
           {"한글/파일 😀.txt", prose(70000, 4)},
           {"Ünïcödé ĉ.txt", prose(20000, 5)},
-          {"mixed 日本 ß.txt", prose(3000, 6)}};
+          {"mixed 日本 ß.txt", prose(3000, 6)},
+          // A folder that code page 932 cannot hold over a file that it can:
+          // the whole path is stored in one encoding.
+          {"dir ü", "", true},
+          {"dir ü/α.txt", prose(100, 7)}};
 }
 
 void writeArchive(const fs::path& path, const std::vector<Entry>& entries, const std::string& method, int level) {
@@ -100,13 +105,14 @@ void expectOraclesRead(const std::vector<Entry>& entries, bool cp932Names) {
         if (!testsupport::haveOracle(oracle)) continue;
         SCOPED_TRACE(std::string(testsupport::oracleName(oracle)) + " " + method + " level " + std::to_string(level));
         std::vector<std::string> options;
-        if (oracle == Oracle::Bsdtar && cp932Names) options = {"--options", "hdrcharset=CP932"};
+        if (oracle == Oracle::Bsdtar && cp932Names && level == 0) options = {"--options", "hdrcharset=CP932"};
 
         const testsupport::ToolRun listed = testsupport::oracleList(oracle, archive, options);
         EXPECT_EQ(listed.status, 0) << listed.err;
         const bool showsNames = oracle == Oracle::Bsdtar || (oracle == Oracle::SevenZip && !cp932Names);
         for (const Entry& e : showsNames ? entries : std::vector<Entry>{}) {
-          const std::string last = nameAsExtracted(oracle, e.path.substr(e.path.rfind('/') + 1));
+          const std::string stored = nameAsExtracted(oracle, e.path);
+          const std::string last = stored.substr(stored.rfind('/') + 1);
           EXPECT_NE(listed.out.find(last), std::string::npos) << e.path << "\n" << listed.out;
         }
 

@@ -115,6 +115,22 @@ TEST_F(ProgressCancel, PackingReportsGrowingProgressOnTheCallingThread) {
   EXPECT_EQ(callUnlha("t " + archive_).result, UNLHA_OK);
 }
 
+// A name whose bytes are not UTF-8 reaches the callback as the listing
+// shows it.
+TEST_F(ProgressCancel, NamesThatAreNotUtf8AreToldEscaped) {
+  std::string files;
+  for (int i = 0; i < 4; ++i) {
+    const fs::path file = scratch_ / "in" / ("caf\xE9" + std::to_string(i));
+    writeFile(file, wordText(kPartSize, static_cast<unsigned>(i)));
+    files += " " + file.string();
+  }
+  Observer observer;
+  const Call call = callWithProgress("a -lh7 " + archive_ + files, observer);
+  ASSERT_EQ(call.result, UNLHA_OK) << call.output;
+  ASSERT_GE(observer.reports.size(), 2u);
+  EXPECT_EQ(observer.reports.back().member.rfind("caf\\xE9", 0), 0u) << observer.reports.back().member;
+}
+
 TEST_F(ProgressCancel, CancelledPackingLeavesTheOldArchiveAndNothingElse) {
   ASSERT_EQ(callUnlha("a " + archive_ + " " + (scratch_ / "in/part0.txt").string()).result, UNLHA_OK);
   const std::string before = readFile(archive_);

@@ -52,7 +52,8 @@ enum {
 __attribute__((visibility("default"))) int32_t Unlha(int32_t hwnd, const char* command, char* output, int32_t size);
 
 /* Told how far a call of UnlhaWithProgress has come: `member` is the member
- * (or file) being worked on, UTF-8, "" before the first; `done` of `total`
+ * (or file) being worked on, UTF-8 as the listing shows it (bytes that are not
+ * UTF-8 and control characters as \xHH), "" before the first; `done` of `total`
  * bytes are through. `total` is 0 while the job is being planned and then
  * stays fixed; `done` only grows and never exceeds it. Both count the data of
  * the members: the files read when packing, the bytes written when

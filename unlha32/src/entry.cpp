@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/progress.h"
+#include "command/display_text.h"
 #include "command/output_buffer.h"
 #include "command/verbs.h"
 #include "unlha32.h"
@@ -77,7 +78,10 @@ extern "C" __attribute__((visibility("default"))) int32_t UnlhaWithProgress(int3
         if (progress.cancelled()) continue;
         lock.unlock();
         const lha::Progress::Snapshot now = progress.snapshot();
-        if (callback(context, now.member.c_str(), now.done, now.total) != 0) progress.cancel();
+        // The name as the listing shows it: a name whose bytes are not UTF-8
+        // (docs/names.md) or that holds control characters is escaped.
+        const std::string member = unlha::escapeControls(now.member);
+        if (callback(context, member.c_str(), now.done, now.total) != 0) progress.cancel();
         lock.lock();
       }
     } catch (...) {

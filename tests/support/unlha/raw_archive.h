@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -16,6 +17,11 @@ struct RawMember {
   bool directory = false;
   uint16_t mode = 0100644;  // stored at level 2 (links get 0120777, folders 040755 unless set)
   uint32_t mtime = 1600000000;
+  char osId = 'U';        // levels 1 and 2
+  bool unixArea = false;  // level 0: the Unix area ('U', time, mode) after the CRC
+  // Written after the name and permission headers (levels 1 and 2), e.g. the
+  // UTF-16 names {0x44, "..."}; type 0x01 here replaces the file name header.
+  std::vector<std::pair<uint8_t, std::string>> extensions;
 };
 
 inline RawMember rawFile(std::string name, std::string data) {
@@ -32,9 +38,15 @@ inline RawMember rawLink(std::string name, std::string target) {
   return m;
 }
 
-// A level-2 archive ('U' headers with the name split into folder and file
-// extended headers, Unix permission header) ending with the end marker.
+// A level-2 archive (headers of each member's OS ID with the name split into
+// folder and file extended headers, Unix permission header) ending with the
+// end marker.
 std::string rawLevel2Archive(const std::vector<RawMember>& members);
+
+// A level-1 archive: the file name in the base header (empty when an
+// extension of type 0x01 is given), the folder in a 0x02 header, the
+// permission in 0x50; the OS ID and extensions of each member.
+std::string rawLevel1Archive(const std::vector<RawMember>& members);
 
 // A level-0 archive: the name field holds `name` exactly (no translation of
 // separators), no extension area.

@@ -187,6 +187,7 @@ struct ArchiveReader::Impl {
   uint64_t fileSize = 0;
   std::optional<Member> current;
   bool ended = false;
+  NameEncoding names = NameEncoding::Auto;
 
   explicit Impl(FileHandle opened) : file(std::move(opened)) {
     read = [this](uint64_t offset, uint8_t* data, size_t size) { return ahead.readAt(offset, data, size); };
@@ -220,13 +221,15 @@ ArchiveReader::ArchiveReader(const std::string& path, uint64_t headerOffset)
 
 ArchiveReader::~ArchiveReader() = default;
 
+void ArchiveReader::setNameEncoding(NameEncoding names) { impl_->names = names; }
+
 bool ArchiveReader::next(Member& member) {
   Impl& d = *impl_;
   d.current.reset();
   if (d.ended) return false;
   std::optional<Member> m;
   try {
-    m = parseHeader(d.read, d.nextHeader);
+    m = parseHeader(d.read, d.nextHeader, d.names);
   } catch (Error& e) {
     d.ended = true;
     e.withOffset(d.nextHeader);

@@ -22,6 +22,7 @@
 #include "base/file_handle.h"
 #include "base/stream.h"
 #include "format/member.h"
+#include "format/names.h"
 
 namespace lha {
 
@@ -40,6 +41,10 @@ class ArchiveReader {
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  // The encoding of the legacy names of the headers read from now on (see
+  // names.h); Auto unless set.
+  void setNameEncoding(NameEncoding names);
 
   // Reads the next header into `member`. Returns false at the end marker or
   // the plain end of the file. Throws Error(Corrupt) for a header that makes

@@ -109,7 +109,7 @@ struct ArchiveWriter::Impl {
   // Writes `m`'s header with provisional values; returns where it starts.
   uint64_t beginMember(const Member& m, bool sizes64) {
     const uint64_t at = out.position();
-    out.write(buildHeader(m, options.headerLevel, sizes64));
+    out.write(buildHeader(m, options.headerLevel, sizes64, options.names));
     return at;
   }
 
@@ -196,7 +196,7 @@ void ArchiveWriter::addFile(const Member& member, Source& data) {
   }
   if (!sizes64 && (m.originalSize > kMax32 || m.packedSize > kMax32))
     throw Error(ErrorKind::Changed, "file grew past 4 GiB while it was packed").withMember(m.path);
-  std::vector<uint8_t> header = buildHeader(m, d.options.headerLevel, sizes64);
+  std::vector<uint8_t> header = buildHeader(m, d.options.headerLevel, sizes64, d.options.names);
   if (header.size() != dataAt - headerAt) throw Error(ErrorKind::Internal, "header length changed").withMember(m.path);
   d.out.patch(headerAt, header);
 }

@@ -21,14 +21,16 @@
 #include "base/progress.h"
 #include "base/stream.h"
 #include "format/member.h"
+#include "format/names.h"
 
 namespace lha {
 
 struct WriterOptions {
-  std::string method = "-lh5-";  // -lh0-, -lh5-, -lh6-, -lh7-
-  int headerLevel = 2;           // 0, 1, 2
-  bool best = false;             // the compressor's best (slowest) mode
-  unsigned threads = 0;          // the compressor's thread budget (0: the machine's cores)
+  std::string method = "-lh5-";             // -lh0-, -lh5-, -lh6-, -lh7-
+  int headerLevel = 2;                      // 0, 1, 2
+  bool best = false;                        // the compressor's best (slowest) mode
+  unsigned threads = 0;                     // the compressor's thread budget (0: the machine's cores)
+  NameEncoding names = NameEncoding::Auto;  // of the legacy name fields (names.h)
   // When set, every write to the archive throws Error(Cancelled) once the
   // caller cancelled, so that copying a long member stops soon too.
   const Progress* progress = nullptr;

@@ -2,30 +2,46 @@
 
 #include "base/error.h"
 #include "command/case_fold.h"
+#include "command/listing_fields.h"
 #include "command/messages.h"
 #include "fs/resolve.h"
 
 namespace unlha {
 
-MemberFilter::MemberFilter(const std::vector<std::string>& patterns) {
+namespace {
+
+std::string_view withoutFinalSlash(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace
+
+MemberFilter::MemberFilter(const std::vector<std::string>& patterns, bool exact) {
   all_ = patterns.empty();
   empty_ = patterns.empty();
   for (const std::string& text : patterns) {
-    if (!hasWildcard(text)) {
-      (text.find('/') != std::string::npos ? paths_ : names_).insert(foldCase(text));
+    if (exact) {
+      exact_.emplace(withoutFinalSlash(unescapeField(text)));
       continue;
     }
-    patterns_.emplace_back(text);
+    // "sub/" names the folder "sub", as "sub" does.
+    const std::string pattern(withoutFinalSlash(text));
+    if (!hasWildcard(pattern)) {
+      (pattern.find('/') != std::string::npos ? paths_ : names_).insert(foldCase(pattern));
+      continue;
+    }
+    patterns_.emplace_back(pattern);
     if (patterns_.back().matchesEverything()) all_ = true;
   }
 }
 
 bool MemberFilter::matches(const lha::Member& member) const {
   if (all_) return true;
+  if (!exact_.empty()) return exact_.count(std::string(withoutFinalSlash(member.path))) > 0;
   // The member's path, then each folder above it: "a/b/c", "a/b", "a". A
   // folder member's path may end with "/", which names the same folder.
-  std::string_view path = member.path;
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  std::string_view path = withoutFinalSlash(member.path);
   for (;;) {
     if (matchesPath(path)) return true;
     const size_t slash = path.rfind('/');
@@ -60,10 +76,12 @@ void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::
 }  // namespace
 
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit) {
+                         Report& report, lha::NameEncoding names,
+                         const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit) {
   uint64_t chosen = 0;
   try {
     lha::ArchiveReader reader(archive);
+    reader.setNameEncoding(names);
     lha::Member member;
     for (;;) {
       try {
@@ -85,9 +103,9 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
 
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         const std::function<bool(const lha::Member&)>& visit) {
+                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit) {
   if (!known) {
-    forEachChosenMember(archive, filter, patterns, report,
+    forEachChosenMember(archive, filter, patterns, report, names,
                         [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); });
     return;
   }
@@ -100,10 +118,12 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
   tellWhenNoneChosen(chosen, filter, patterns, report);
 }
 
-bool visitHeaders(const std::string& archive, const std::function<void(const lha::Member&)>& visit) {
+bool visitHeaders(const std::string& archive, lha::NameEncoding names,
+                  const std::function<void(const lha::Member&)>& visit) {
   bool lost = false;
   try {
     lha::ArchiveReader reader(archive);
+    reader.setNameEncoding(names);
     lha::Member member;
     // A member without a name is passed over here, but then the headers are
     // not whole: the verb's own pass reports it (and a rewrite would lose it).
@@ -122,9 +142,9 @@ bool visitHeaders(const std::string& archive, const std::function<void(const lha
   return !lost;
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole) {
+std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole) {
   std::vector<lha::Member> members;
-  const bool read = visitHeaders(archive, [&](const lha::Member& member) { members.push_back(member); });
+  const bool read = visitHeaders(archive, names, [&](const lha::Member& member) { members.push_back(member); });
   if (whole != nullptr) *whole = read;
   return members;
 }

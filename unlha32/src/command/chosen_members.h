@@ -21,10 +21,13 @@ namespace unlha {
 // it as well, as in tar: "sub" chooses "sub/a.txt" and "sub/deep/b.txt",
 // whether or not the archive holds a member for the folder itself. Names
 // without wildcards are looked up, not scanned, so a long list of names
-// costs one look-up per member and folder above it.
+// costs one look-up per member and folder above it. With `exact` (-p1) each
+// name is a whole stored path as the listing for programs writes it (its
+// escapes undone), case, "*" and "?" and all, so that a caller that names
+// the members it has listed chooses just those (and nothing below them).
 class MemberFilter {
  public:
-  explicit MemberFilter(const std::vector<std::string>& patterns);
+  explicit MemberFilter(const std::vector<std::string>& patterns, bool exact = false);
   bool matches(const lha::Member& member) const;
   bool choosesAll() const { return all_; }
   bool empty() const { return empty_; }
@@ -35,6 +38,7 @@ class MemberFilter {
   std::vector<Pattern> patterns_;          // those with wildcards
   std::unordered_set<std::string> paths_;  // folded names with "/", matched against the whole path
   std::unordered_set<std::string> names_;  // other folded names, matched against the last component
+  std::unordered_set<std::string> exact_;  // with -p1: whole paths, without a final "/"
   bool all_ = true;
   bool empty_ = true;
 };
@@ -42,26 +46,29 @@ class MemberFilter {
 // Visits, in archive order, every member that `filter` chooses, until
 // `visit` returns false. Damage to the archive ends the walk with a failure
 // in the report; so does a filter with patterns that chose no member
-// (`patterns` is their text, for the message).
+// (`patterns` is their text, for the message). `names`, here and below: the
+// encoding of the archive's names (the switch -n, docs/names.md).
 class Report;
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit);
+                         Report& report, lha::NameEncoding names,
+                         const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit);
 
 // Like forEachChosenMember for a walk that needs the headers only: through
 // `known` (every header, as resolveCommand kept them) when given,
 // otherwise by reading the archive.
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         const std::function<bool(const lha::Member&)>& visit);
+                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit);
 
 // Visits the header of every member, in order, holding none of them. Stops
 // quietly at the first damage, which the verb's own pass then reports;
 // returns whether it read to the end.
-bool visitHeaders(const std::string& archive, const std::function<void(const lha::Member&)>& visit);
+bool visitHeaders(const std::string& archive, lha::NameEncoding names,
+                  const std::function<void(const lha::Member&)>& visit);
 
 // The headers of every member, in order. Stops quietly at the first damage,
 // which the verb's own pass then reports; `whole` tells whether it read to
 // the end.
-std::vector<lha::Member> readHeaders(const std::string& archive, bool* whole = nullptr);
+std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole = nullptr);
 
 }  // namespace unlha

@@ -28,6 +28,36 @@ const char* kindText(lha::MemberKind kind) {
 
 }  // namespace
 
+std::string unescapeField(std::string_view field) {
+  const auto hexDigit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(field.size());
+  for (size_t pos = 0; pos < field.size(); ++pos) {
+    if (field[pos] != '\\' || pos + 1 == field.size()) {
+      out += field[pos];
+      continue;
+    }
+    const char next = field[pos + 1];
+    const char* plain = next == '\\' ? "\\" : next == 't' ? "\t" : next == 'n' ? "\n" : next == 'r' ? "\r" : nullptr;
+    if (plain != nullptr) {
+      out += plain;
+      ++pos;
+    } else if (next == 'x' && pos + 3 < field.size() && hexDigit(field[pos + 2]) >= 0 &&
+               hexDigit(field[pos + 3]) >= 0) {
+      out += static_cast<char>(hexDigit(field[pos + 2]) * 16 + hexDigit(field[pos + 3]));
+      pos += 3;
+    } else {
+      out += field[pos];
+    }
+  }
+  return out;
+}
+
 std::string escapeField(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -40,6 +40,10 @@ class ListingFields {
 // stands for exactly one byte.
 std::string escapeField(std::string_view text);
 
+// The stored text of a field: escapeField undone. An escape it does not know
+// (a lone "\\" at the end, "\\q") stands for its characters as written.
+std::string unescapeField(std::string_view field);
+
 // Unix seconds as UTC in ISO 8601, "2024-05-01T03:00:00Z".
 std::string isoTimeText(int64_t seconds);
 

@@ -174,12 +174,13 @@ void resolveMemberPatterns(const ParsedCommand& command, size_t first, ResolvedC
   resolved.namesText = joinWords(command, first, end);
   size_t unquoted = 0;
   for (size_t i = first; i < end; ++i) unquoted += command.words[i].quoted ? 0 : 1;
-  if (unquoted < 2) {
+  // Names taken exactly (-p1) are one word each, as a caller that quotes them writes them.
+  if (unquoted < 2 || command.switches.exactNames) {
     resolved.names = splitNames(command, first, end, {[](const std::string&) { return false; }, {}});
     return;
   }
   bool whole = false;
-  std::vector<lha::Member> members = readHeaders(resolved.archive, &whole);
+  std::vector<lha::Member> members = readHeaders(resolved.archive, command.switches.nameEncoding, &whole);
   const MemberNames names(members);
   resolved.names = splitNames(command, first, end,
                               {[&](const std::string& text) { return names.named(text); },

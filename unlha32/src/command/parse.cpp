@@ -86,6 +86,8 @@ void parseSwitchWord(const std::string& word, Switches& switches) {
       switches.headerLevel = digit('0', '2');
     } else if (item == 'b') {
       switches.best = digit('0', '1') == 1;
+    } else if (item == 'p') {
+      switches.exactNames = digit('0', '1') == 1;
     } else if (item == 'f') {
       switches.fields = digit('0', '1') == 1;
     } else if (item == 'o') {
@@ -99,6 +101,13 @@ void parseSwitchWord(const std::string& word, Switches& switches) {
         n = n * 10 + static_cast<unsigned>(word[pos++] - '0');
       if (pos == first || n == 0 || n > kMaxThreads) badCommand(unknown);
       switches.threads = n;
+    } else if (item == 'n') {
+      // -n<encoding> takes the rest of the word: encodings have letters,
+      // digits and "-" in their names.
+      const auto encoding = lha::nameEncodingNamed(std::string_view(word).substr(pos));
+      if (!encoding) badCommand(unknown);
+      switches.nameEncoding = *encoding;
+      pos = word.size();
     } else if (item == 'l' && pos < word.size() && lower(word[pos]) == 'h') {
       ++pos;
       const int method = pos < word.size() ? word[pos] - '0' : -1;

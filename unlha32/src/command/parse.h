@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/names.h"
+
 namespace unlha {
 
 enum class Verb { Update, Add, Extract, ExtractWithPaths, List, Test, Delete, Print };
@@ -22,8 +24,10 @@ struct Switches {
   int headerLevel = 2;           // -h0, -h1, -h2
   bool best = false;             // -b1: the smallest output, slower; -b0: the default
   unsigned threads = 0;          // -j<N>: at most N threads at work; 0 follows the machine
+  bool exactNames = false;       // -p1: member names are whole stored paths, exactly, without wildcards
   bool fields = false;           // -f1: `l` lists for programs, tab-separated fields (listing_fields.h)
   bool overwriteNewer = false;   // -o1: e and x replace files on disk that are newer than the member
+  lha::NameEncoding nameEncoding = lha::NameEncoding::Auto;  // -n<encoding>: of the archive's names (names.md)
 };
 
 struct Word {

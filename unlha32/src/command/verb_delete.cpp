@@ -13,7 +13,7 @@ namespace unlha {
 
 Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
   const ArchiveLock lock = lockForUpdate(command.archive, progress);
-  const MemberFilter filter(command.names);
+  const MemberFilter filter(command.names, command.switches.exactNames);
 
   std::vector<lha::Member> members;
   if (command.headers && !lock.waited()) {
@@ -21,6 +21,7 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
   } else {
     try {
       lha::ArchiveReader reader(command.archive);
+      reader.setNameEncoding(command.switches.nameEncoding);
       lha::Member member;
       while (reader.next(member)) members.push_back(member);
     } catch (const lha::Error& e) {
@@ -44,6 +45,7 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
     options.progress = &progress;
     lha::ArchiveWriter writer(output.openForWriting(), options);
     lha::ArchiveReader reader(command.archive);
+    reader.setNameEncoding(command.switches.nameEncoding);
     lha::Member member;
     removed = kept = 0;  // as the archive stands under the lock
     while (reader.next(member)) {

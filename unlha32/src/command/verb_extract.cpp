@@ -112,10 +112,10 @@ class ExtractJob {
   void plan() {
     target_ = ExtractTree::openTarget(command_.target);
     tree_ = std::make_unique<ExtractTree>(target_.fd(), self_);
-    const MemberFilter filter(command_.names);
+    const MemberFilter filter(command_.names, command_.switches.exactNames);
     uint64_t ordinal = 0;
     forEachChosenHeader(command_.archive, command_.headers, filter, command_.namesText, report_,
-                        [&](const lha::Member& member) {
+                        command_.switches.nameEncoding, [&](const lha::Member& member) {
                           progress_.check();
                           planMember(member, ++ordinal);
                           return true;

@@ -49,7 +49,7 @@ class PiecewiseText {
 }  // namespace
 
 Outcome runList(const ResolvedCommand& command, lha::Progress& progress) {
-  const MemberFilter filter(command.names);
+  const MemberFilter filter(command.names, command.switches.exactNames);
   Listing table;
   ListingFields fields;
   const bool forPrograms = command.switches.fields;
@@ -57,7 +57,7 @@ Outcome runList(const ResolvedCommand& command, lha::Progress& progress) {
   lines.append(forPrograms ? fields.header() : table.header());
   Report report;
   forEachChosenHeader(command.archive, command.headers, filter, command.namesText, report,
-                      [&](const lha::Member& member) {
+                      command.switches.nameEncoding, [&](const lha::Member& member) {
                         progress.check();
                         lines.append(forPrograms ? fields.member(member) : table.member(member));
                         return true;

@@ -105,6 +105,7 @@ class PackJob {
     // Asked once per command, not per member: the count comes from a file
     // of the system.
     options_.threads = switches_.threads != 0 ? switches_.threads : lha::machineThreads();
+    options_.names = switches_.nameEncoding;
     options_.progress = &progress_;
   }
 
@@ -133,6 +134,7 @@ class PackJob {
     size_t position = 0;
     if (!members.empty()) {
       lha::ArchiveReader reader(archive_);
+      reader.setNameEncoding(switches_.nameEncoding);
       lha::Member member;
       for (size_t i = 0; i < members.size(); ++i) {
         if (!reader.next(member)) throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
@@ -325,6 +327,7 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   if (exists && archiveStatus.st_size > 0) {
     try {
       lha::ArchiveReader reader(archive);
+      reader.setNameEncoding(command.switches.nameEncoding);
       lha::Member member;
       while (reader.next(member)) members.push_back(member);
     } catch (const lha::Error& e) {

@@ -6,13 +6,13 @@
 namespace unlha {
 
 Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
-  const MemberFilter filter(command.names);
+  const MemberFilter filter(command.names, command.switches.exactNames);
   Report report;
   uint64_t tested = 0, bytes = 0;
-  visitHeaders(command.archive, [&](const lha::Member& member) {
+  visitHeaders(command.archive, command.switches.nameEncoding, [&](const lha::Member& member) {
     if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
   });
-  forEachChosenMember(command.archive, filter, command.namesText, report,
+  forEachChosenMember(command.archive, filter, command.namesText, report, command.switches.nameEncoding,
                       [&](lha::ArchiveReader& reader, const lha::Member& member) {
                         progress.check();
                         if (member.kind != lha::MemberKind::File) return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/member.h"
+#include "format/names.h"
 
 namespace lha {
 
@@ -22,9 +23,10 @@ inline constexpr uint64_t kMaxHeaderSize = 1u << 20;
 
 // Parses the header at `offset`. Returns nothing at the end marker (a 0 byte)
 // or at the end of the file. Fills headerOffset, dataOffset and every field
-// the header holds; Member::path is UTF-8 with "/" separators.
+// the header holds; Member::path is UTF-8 with "/" separators (or the stored
+// bytes, when the name decodes in no encoding that `names` allows).
 // Throws Error(Corrupt) or Error(Truncated) with a cause.
-std::optional<Member> parseHeader(const ReadAt& read, uint64_t offset);
+std::optional<Member> parseHeader(const ReadAt& read, uint64_t offset, NameEncoding names = NameEncoding::Auto);
 
 // True when bytes look like the start of a header: a method "-???-" at offset
 // 2 and a level of 0 to 3.
@@ -35,7 +37,10 @@ bool looksLikeHeader(const uint8_t* bytes, size_t size);
 // depends only on the path, the link target, the kind, the level, sizes64
 // and whether the time fits 32 bits (format/dos_time.h), so a header written before
 // the data can be rewritten in place afterwards with the final sizes and CRC.
-// Throws Error(Unsupported) when the level cannot hold the member.
-std::vector<uint8_t> buildHeader(const Member& member, int level, bool sizes64);
+// `names` is the encoding of the legacy name fields (see names.h).
+// Throws Error(Unsupported) when the level, or the encoding, cannot hold the
+// member's name.
+std::vector<uint8_t> buildHeader(const Member& member, int level, bool sizes64,
+                                 NameEncoding names = NameEncoding::Auto);
 
 }  // namespace lha

@@ -15,13 +15,16 @@ inline constexpr uint8_t kFileName = 0x01;
 inline constexpr uint8_t kDirectory = 0x02;  // folders, each followed by kPathSeparator
 inline constexpr uint8_t kComment = 0x3F;
 inline constexpr uint8_t kDosAttribute = 0x40;
-inline constexpr uint8_t kWindowsTimes = 0x41;  // creation, last write, last access (FILETIME)
-inline constexpr uint8_t kSizes64 = 0x42;       // packed, original: 64 bits each
+inline constexpr uint8_t kWindowsTimes = 0x41;    // creation, last write, last access (FILETIME)
+inline constexpr uint8_t kSizes64 = 0x42;         // packed, original: 64 bits each
+inline constexpr uint8_t kUtf16Name = 0x44;       // the file name in UTF-16LE
+inline constexpr uint8_t kUtf16Directory = 0x45;  // folders in UTF-16LE, separated by the unit 0xFFFF
 inline constexpr uint8_t kUnixMode = 0x50;
 inline constexpr uint8_t kUnixOwner = 0x51;  // gid, uid
 inline constexpr uint8_t kUnixGroupName = 0x52;
 inline constexpr uint8_t kUnixUserName = 0x53;
 inline constexpr uint8_t kUnixTime = 0x54;
+inline constexpr uint8_t kAmigaNote = 0x71;  // the Amiga file note (comment), level 2
 }  // namespace extension
 
 // The OS ID byte of level 1 to 3 headers (and the mark of a level-0 Unix area).
@@ -33,6 +36,7 @@ inline constexpr char kOs2 = '2';
 inline constexpr char kOs9 = '9';
 inline constexpr char kOs9_68k = 'K';
 inline constexpr char kAtari = 'a';
+inline constexpr char kAmiga = 'A';
 inline constexpr char kMacintosh = 'm';
 inline constexpr char kLhark = ' ';
 }  // namespace os

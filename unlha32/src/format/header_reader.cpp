@@ -51,6 +51,9 @@ struct Extensions {
   std::optional<uint64_t> packedSize64;
   std::optional<uint64_t> originalSize64;
   std::optional<std::string> comment;
+  std::optional<std::string> note;       // the Amiga file note
+  std::optional<std::string> utf16Name;  // UTF-16LE, unchecked
+  std::optional<std::string> utf16Directory;
 };
 
 void readExtension(Extensions& ext, const uint8_t* data, size_t size, size_t offsetInHeader) {
@@ -68,6 +71,9 @@ void readExtension(Extensions& ext, const uint8_t* data, size_t size, size_t off
     case extension::kFileName: ext.fileName = text; break;
     case extension::kDirectory: ext.directory = text; break;
     case extension::kComment: ext.comment = text; break;
+    case extension::kAmigaNote: ext.note = text; break;
+    case extension::kUtf16Name: ext.utf16Name = text; break;
+    case extension::kUtf16Directory: ext.utf16Directory = text; break;
     case extension::kDosAttribute:
       if (length >= 2) ext.dosAttribute = load16(body);
       break;
@@ -127,7 +133,7 @@ bool storesCapitals(char osId) {
 
 class Parser {
  public:
-  Parser(const ReadAt& read, uint64_t offset) : read_(read), offset_(offset) {}
+  Parser(const ReadAt& read, uint64_t offset, NameEncoding names) : read_(read), offset_(offset), names_(names) {}
 
   std::optional<Member> parse() {
     uint8_t first[2];
@@ -182,7 +188,11 @@ class Parser {
     SAFETY_CHECK(22 + nameLength + 2 <= baseSize, Corrupt, "name runs past the header");
     name_.assign(reinterpret_cast<const char*>(&header_[22]), nameLength);
     // Amiga tools append the file's note after a 0 byte.
-    name_.resize(std::min(name_.size(), name_.find('\0')));
+    const size_t nul = name_.find('\0');
+    if (nul != std::string::npos) {
+      comment_ = name_.substr(nul + 1);
+      name_.resize(nul);
+    }
     member_.crc = load16(&header_[22 + nameLength]);
     member_.mtime = dosTimeToUnix(load32(&header_[15]));
     member_.dosAttribute = header_[19];
@@ -313,32 +323,54 @@ class Parser {
       member_.mtime = *e.windowsTime;  // level 2/3: where the 32-bit field could not hold it
     if (e.fileName) name_ = *e.fileName;
     if (e.directory) directory_ = *e.directory;
-    if (e.comment) comment_ = *e.comment;
+    if (e.comment)
+      comment_ = *e.comment;
+    else if (e.note)
+      comment_ = *e.note;
   }
 
-  // Joins the directory and the name, decodes them to UTF-8 and works out the
-  // member's kind.
+  // Joins the directory and the name, decodes them to UTF-8 (docs/names.md)
+  // and works out the member's kind.
   void finishNames() {
-    std::string path;
+    // The legacy fields: the folders of a 0x02 header, then the name field.
+    // Level 0 and 1 name fields may separate folders with 0xFF as well (the
+    // Unix LHA writes them so); 0xFF is no byte of a Shift-JIS character.
+    std::vector<std::string> stored;
     if (directory_) {
-      size_t begin = 0;
       const std::string& d = *directory_;
-      while (begin <= d.size()) {
+      for (size_t begin = 0; begin < d.size();) {
         size_t end = d.find(kPathSeparator, begin);
         if (end == std::string::npos) end = d.size();
-        if (end > begin) {
-          if (!path.empty()) path += '/';
-          path += nameToUtf8(std::string_view(d).substr(begin, end - begin));
-        }
+        if (end > begin) stored.push_back(d.substr(begin, end - begin));
         begin = end + 1;
       }
     }
-    // Level 0 and 1 name fields may separate folders with 0xFF as well (the
-    // Unix LHA writes them so); 0xFF is no byte of a Shift-JIS character.
     if (member_.headerLevel <= 1) std::replace(name_.begin(), name_.end(), kPathSeparator, '\\');
-    const std::string name = nameToUtf8(name_);
+    stored.push_back(name_);
+    const DecodedName legacy = decodeNameParts(stored, member_.osId, names_);
+    std::string name = legacy.parts.back();
+    std::vector<std::string> folders(legacy.parts.begin(), legacy.parts.end() - 1);
+    // The UTF-16 headers hold the exact name; each one that is valid
+    // replaces its legacy counterpart.
+    bool exact = false;
+    if (extensions_.utf16Directory)
+      if (const auto d = utf16NameToUtf8(*extensions_.utf16Directory)) {
+        folders.assign(1, *d);
+        exact = true;
+      }
+    if (extensions_.utf16Name)
+      if (const auto n = utf16NameToUtf8(*extensions_.utf16Name)) {
+        name = *n;
+        exact = true;
+      }
+    std::string path;
+    for (const std::string& folder : folders) {
+      if (folder.empty()) continue;
+      if (!path.empty() && path.back() != '/') path += '/';
+      path += folder;
+    }
     if (!name.empty()) {
-      if (!path.empty()) path += '/';
+      if (!path.empty() && path.back() != '/') path += '/';
       path += name;
     }
     // A link is "name|target"; the target may reach into the directory part.
@@ -358,25 +390,29 @@ class Parser {
       // folder, and later members go inside it.
       member_.kind = MemberKind::Directory;
     }
-    // Either separator; a directory's name may end with one.
-    for (char& c : path)
-      if (c == '\\') c = '/';
+    // Either separator, in the name and in a link's target alike; a
+    // directory's name may end with one.
+    for (std::string* text : {&path, &member_.linkTarget})
+      for (char& c : *text)
+        if (c == '\\') c = '/';
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     // MS-DOS, OS/2 and Atari tools stored names in capitals; a path without
     // a single small letter from such an archive is shown in small letters,
-    // as Unix tools do. Every other system kept the case it was given.
-    if (storesCapitals(member_.osId) &&
+    // as Unix tools do. Every other system kept the case it was given, and
+    // so did a UTF-16 name; bytes that decode to nothing stay as they are.
+    if (storesCapitals(member_.osId) && legacy.decoded && !exact &&
         std::none_of(path.begin(), path.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
       for (char& c : path)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     // An empty path is left for the reader to report: the header's sizes
     // still lead to the next member.
     member_.path = std::move(path);
-    if (!comment_.empty()) member_.comment = nameToUtf8(comment_);
+    if (!comment_.empty()) member_.comment = decodeNameParts({comment_}, member_.osId, names_).parts[0];
   }
 
   const ReadAt& read_;
   const uint64_t offset_;
+  const NameEncoding names_;
   std::vector<uint8_t> header_;
   Member member_;
   Extensions extensions_;
@@ -393,6 +429,8 @@ bool looksLikeHeader(const uint8_t* b, size_t size) {
          b[20] <= 3;
 }
 
-std::optional<Member> parseHeader(const ReadAt& read, uint64_t offset) { return Parser(read, offset).parse(); }
+std::optional<Member> parseHeader(const ReadAt& read, uint64_t offset, NameEncoding names) {
+  return Parser(read, offset, names).parse();
+}
 
 }  // namespace lha

@@ -4,9 +4,14 @@
 // 0 in the Unix part after the CRC, level 1 in extended headers 0x50 and
 // 0x54, level 2 in 0x50 and its own time field (and, for a time that field
 // cannot hold, in the Windows times 0x41). The 32-bit time fields are
-// clamped to their range. Names go through
-// nameFromUtf8() (code page 932 where it holds the name, else UTF-8). A
-// symbolic link is a "-lhd-" entry named "name|target" with its link mode.
+// clamped to their range. The legacy name fields go through
+// encodeNameParts() (by default code page 932 where it holds the name, else
+// its own bytes); at levels 1 and 2 a name beyond ASCII is written a second
+// time in the UTF-16 headers 0x44/0x45, so that a reader that knows those
+// headers gets the exact name whatever it makes of the legacy bytes
+// (libarchive takes legacy names for UTF-8 and fails on code page 932 ones:
+// docs/names.md).
+// A symbolic link is a "-lhd-" entry named "name|target" with its link mode.
 #include <algorithm>
 #include <string>
 
@@ -29,9 +34,25 @@ constexpr uint16_t kLinkMode = kModeSymlink | 0777;
 struct SplitPath {
   std::string directory;  // stored form: components each followed by 0xFF
   std::string name;       // stored form of the last component (with "|target" for a link)
+  // The same in UTF-16LE (folders each followed by the unit 0xFFFF); empty
+  // for an ASCII name, and for one that is not UTF-8.
+  std::string utf16Directory;
+  std::string utf16Name;
 };
 
-SplitPath splitPath(const Member& m) {
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The legacy bytes of a name's parts; throws when the chosen encoding cannot
+// hold them.
+std::vector<std::string> legacyName(const std::vector<std::string>& parts, NameEncoding names) {
+  std::optional<std::vector<std::string>> bytes = encodeNameParts(parts, names);
+  SAFETY_CHECK(bytes.has_value(), Unsupported, "name cannot be written in the chosen encoding");
+  return std::move(*bytes);
+}
+
+SplitPath splitPath(const Member& m, NameEncoding names) {
   SplitPath s;
   std::string path = m.path;
   while (!path.empty() && path.back() == '/') path.pop_back();
@@ -54,13 +75,26 @@ SplitPath splitPath(const Member& m) {
     }
     last = full;
   }
-  s.name = nameFromUtf8(last);
+  std::vector<std::string> parts;  // the folders, then the name
+  std::string folders;             // UTF-8, each followed by "/"
   size_t begin = 0;
   while (begin < dir.size()) {
     size_t end = dir.find('/', begin);
     if (end == std::string::npos) end = dir.size();
-    if (end > begin) s.directory += nameFromUtf8(dir.substr(begin, end - begin)) + kPathSeparator;
+    if (end > begin) {
+      parts.push_back(dir.substr(begin, end - begin));
+      folders += parts.back() + "/";
+    }
     begin = end + 1;
+  }
+  parts.push_back(last);
+  parts = legacyName(parts, names);
+  s.name = parts.back();
+  parts.pop_back();
+  for (const std::string& folder : parts) s.directory += folder + kPathSeparator;
+  if (!isAscii(folders + last) && isValidUtf8(folders + last)) {
+    s.utf16Name = utf8ToUtf16Name(last);
+    s.utf16Directory = utf8ToUtf16Name(folders);
   }
   return s;
 }
@@ -91,6 +125,11 @@ void putExtension(std::vector<uint8_t>& b, uint8_t type, const std::string& body
   put16(b, 0);
 }
 
+void putUtf16Names(std::vector<uint8_t>& b, const SplitPath& s) {
+  if (!s.utf16Name.empty()) putExtension(b, extension::kUtf16Name, s.utf16Name);
+  if (!s.utf16Directory.empty()) putExtension(b, extension::kUtf16Directory, s.utf16Directory);
+}
+
 std::string bytes16(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 std::string bytes32(uint32_t v) { return bytes16(static_cast<uint16_t>(v)) + bytes16(static_cast<uint16_t>(v >> 16)); }
 std::string bytes64(uint64_t v) { return bytes32(static_cast<uint32_t>(v)) + bytes32(static_cast<uint32_t>(v >> 32)); }
@@ -101,7 +140,7 @@ uint8_t checksum(const std::vector<uint8_t>& b) {
   return sum;
 }
 
-std::vector<uint8_t> level0(const Member& m) {
+std::vector<uint8_t> level0(const Member& m, NameEncoding names) {
   // One name field: the path with MS-DOS separators; a link's target after
   // "|" as it stands.
   std::string path = m.path;
@@ -109,7 +148,7 @@ std::vector<uint8_t> level0(const Member& m) {
   std::replace(path.begin(), path.end(), '/', '\\');
   if (m.kind == MemberKind::Symlink) path += "|" + m.linkTarget;
   if (m.kind == MemberKind::Directory) path += '\\';  // readers expect a directory's name to end so
-  path = nameFromUtf8(path);
+  path = legacyName({path}, names).front();
   SAFETY_CHECK(path.size() <= 221, Unsupported, "name too long for a level 0 header");
   std::vector<uint8_t> b;
   put16(b, 0);  // size and checksum, set below
@@ -153,6 +192,7 @@ std::vector<uint8_t> level1(const Member& m, const SplitPath& s) {
   const size_t baseSize = b.size();
   if (!nameInBase) putExtension(b, extension::kFileName, s.name);
   if (!s.directory.empty()) putExtension(b, extension::kDirectory, s.directory);
+  putUtf16Names(b, s);
   putExtension(b, extension::kUnixMode, bytes16(modeOf(m)));
   putExtension(b, extension::kUnixTime, bytes32(clampToUnix32(m.mtime)));
   const uint64_t extensions = b.size() - baseSize;
@@ -181,6 +221,7 @@ std::vector<uint8_t> level2(const Member& m, const SplitPath& s, bool sizes64, b
   const size_t crcAt = 27;
   putExtension(b, extension::kFileName, s.name);
   if (!s.directory.empty()) putExtension(b, extension::kDirectory, s.directory);
+  putUtf16Names(b, s);
   putExtension(b, extension::kUnixMode, bytes16(modeOf(m)));
   if (sizes64) putExtension(b, extension::kSizes64, bytes64(m.packedSize) + bytes64(m.originalSize));
   if (!fitsUnix32(m.mtime)) {
@@ -202,16 +243,16 @@ std::vector<uint8_t> level2(const Member& m, const SplitPath& s, bool sizes64, b
 
 }  // namespace
 
-std::vector<uint8_t> buildHeader(const Member& member, int level, bool sizes64) {
+std::vector<uint8_t> buildHeader(const Member& member, int level, bool sizes64, NameEncoding names) {
   switch (level) {
     case 0:
       SAFETY_CHECK(!sizes64, Unsupported, "a level 0 header cannot hold sizes of 4 GiB or more");
-      return level0(member);
+      return level0(member, names);
     case 1:
       // Level 1 readers take the sizes from the base header only.
       SAFETY_CHECK(!sizes64, Unsupported, "a level 1 header cannot hold sizes of 4 GiB or more");
-      return level1(member, splitPath(member));
-    case 2: return level2(member, splitPath(member), sizes64);
+      return level1(member, splitPath(member, names));
+    case 2: return level2(member, splitPath(member, names), sizes64);
   }
   throw Error(ErrorKind::Unsupported, "header level " + std::to_string(level) + " cannot be written");
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 
+#include "format/header_constants.h"
 #include "format/names.h"
 
 namespace lha {
@@ -38,7 +39,7 @@ std::optional<MacBinaryFork> macBinaryFork(const uint8_t* head, uint64_t streamS
   if (nameLength == 0 || nameLength > kNameField || !isZero(head + 2 + nameLength, head + 2 + kNameField))
     return std::nullopt;
   const std::string name(reinterpret_cast<const char*>(head + 2), nameLength);
-  if (nameToUtf8(name) != fileName) return std::nullopt;
+  if (decodeNameParts({name}, os::kMacintosh, NameEncoding::Auto).parts[0] != fileName) return std::nullopt;
   const uint64_t dataFork = loadBig32(head + 0x53);
   const uint64_t resourceFork = loadBig32(head + 0x57);
   const uint64_t unpadded = kMacBinaryHeader + dataFork + resourceFork;

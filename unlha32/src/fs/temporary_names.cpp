@@ -82,7 +82,8 @@ void removeHandlers() {
     if (!installed[i]) continue;
     installed[i] = false;
     struct sigaction current {};
-    if (sigaction(kSignals[i], nullptr, &current) == 0 && isOurs(current)) sigaction(kSignals[i], &previous[i], nullptr);
+    if (sigaction(kSignals[i], nullptr, &current) == 0 && isOurs(current))
+      sigaction(kSignals[i], &previous[i], nullptr);
   }
 }
 

@@ -1,0 +1,81 @@
+#include "core/archivebrowser.h"
+
+#include <limits>
+
+#include "core/machinelisting.h"
+
+namespace core {
+
+namespace {
+
+// Room for the report of a command that fails on many members; the first
+// lines are what the error box shows.
+constexpr int kReportBufferSize = 1 << 16;
+
+QString joinedNames(const QStringList& names) {
+  QString text;
+  for (const QString& name : names) text += u' ' + quotedName(name);
+  return text;
+}
+
+QString withSeparator(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+}  // namespace
+
+ArchiverReply ArchiveBrowser::call(const QString& command, int bufferSize) {
+  ArchiverReply reply = archiver_.unlha(command, bufferSize);
+  module1_.tell(reply);
+  return reply;
+}
+
+std::optional<std::vector<ArchiveEntry>> ArchiveBrowser::list() {
+  const QString command = machineListingCommand(archive_);
+  ArchiverReply reply = archiver_.unlha(command, kMachineListingBufferSize);
+  // A listing cut to its buffer is asked for again with room for more.
+  for (qint64 size = 4 * qint64{kMachineListingBufferSize};
+       reply.result == 0 && !isWholeMachineListing(reply.output) && size <= std::numeric_limits<int32_t>::max();
+       size *= 4)
+    reply = archiver_.unlha(command, static_cast<int>(size));
+  module1_.tell(reply);
+  if (reply.result != 0) return std::nullopt;
+  return parseMachineListing(reply.output);
+}
+
+QString ArchiveBrowser::extractCommand(const QStringList& members, const QString& folder, bool withPaths) const {
+  return QStringLiteral("e -p1") + (withPaths ? QStringLiteral("x1 ") : QStringLiteral("x0 ")) + quotedName(archive_) +
+         u' ' + quotedName(withSeparator(folder)) + joinedNames(members);
+}
+
+QString ArchiveBrowser::memberCommand(const QString& verb, const QStringList& members) const {
+  return verb + QStringLiteral(" -p1 ") + quotedName(archive_) + joinedNames(members);
+}
+
+QString ArchiveBrowser::addCommand(const QStringList& files) const {
+  return QStringLiteral("u -r2x1 ") + quotedName(archive_) + joinedNames(files);
+}
+
+bool ArchiveBrowser::extract(const QStringList& members, const QString& folder, bool withPaths) {
+  return call(extractCommand(members, folder, withPaths), kReportBufferSize).result == 0;
+}
+
+bool ArchiveBrowser::test(const QStringList& members) {
+  const ArchiverReply reply = call(memberCommand(QStringLiteral("t"), members), kReportBufferSize);
+  if (reply.result != 0) return false;
+  const QString report = reply.output.trimmed();
+  const qsizetype lineEnd = report.indexOf(u'\n');
+  boxes_.messageBox(lineEnd < 0 ? report : report.left(lineEnd), Buttons::Ok, Icon::Information,
+                    QStringLiteral("テスト"), lineEnd < 0 ? QString() : report.mid(lineEnd + 1));
+  return true;
+}
+
+bool ArchiveBrowser::remove(const QStringList& members) {
+  if (members.isEmpty()) return false;
+  return call(memberCommand(QStringLiteral("d"), members), kReportBufferSize).result == 0;
+}
+
+bool ArchiveBrowser::add(const QStringList& files) {
+  if (files.isEmpty()) return false;
+  return call(addCommand(files), kReportBufferSize).result == 0;
+}
+
+}  // namespace core
