@@ -146,7 +146,7 @@ TEST_F(UnlhaUnix, TheTableGoesToStandardOutputAndDiagnosticsToStandardError) {
   ASSERT_EQ(shell(dir(), "head -c 150 arc.lzh > cut.lzh").status, 0);
   for (const char* format : {"", "-f1 "}) {
     SCOPED_TRACE(format);
-    const ToolRun cut = shell(dir(), "unlha l " + format + "cut.lzh > list.txt");
+    const ToolRun cut = shell(dir(), std::string("unlha l ") + format + "cut.lzh > list.txt");
     EXPECT_EQ(cut.status, 8);
     EXPECT_NE(readFile(dir() / "list.txt").find("sub/a.txt"), std::string::npos) << readFile(dir() / "list.txt");
     EXPECT_EQ(readFile(dir() / "list.txt").find("切れています"), std::string::npos);
