@@ -4,7 +4,8 @@
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (install first)")
 endif()
-file(STRINGS "${MANIFEST}" files)
+# ENCODING: without it, file(STRINGS) keeps only the ASCII runs of a line.
+file(STRINGS "${MANIFEST}" files ENCODING UTF-8)
 set(folders "")
 foreach(file IN LISTS files)
   set(file "$ENV{DESTDIR}${file}")

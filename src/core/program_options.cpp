@@ -1,7 +1,7 @@
 #include "core/program_options.h"
 
 #include <QCommandLineParser>
-#include <vector>
+#include <algorithm>
 
 #include "core/version.h"
 
@@ -17,14 +17,22 @@ struct OptionLine {
 };
 
 // Every job that an option starts, in the order the usage lists them.
-const std::vector<OptionLine> kJobs = {
+const OptionLine kJobs[] = {
     {ProgramAction::ExtractHere, "extract-here", "書庫...",
-     "書庫ごとにその場所へ解凍（中身が一つにまとまっていなければ書庫名のフォルダへ）"},
+     "書庫の場所へ解凍（複数あれば新しいフォルダへ）"},
     {ProgramAction::ExtractTo, "extract-to", "書庫...", "一度だけ尋ねたフォルダへ解凍"},
     {ProgramAction::Compress, "compress", "ファイル...", "ファイルとフォルダを一つの書庫に圧縮"},
     {ProgramAction::Test, "test", "書庫...", "書庫を検査し、結果をまとめて表示"},
     {ProgramAction::Browse, "browse", "書庫", "書庫の中をフォルダの木で見る画面を開く"},
 };
+
+// The text followed by blanks up to `columns` of a terminal, where CJK
+// characters take two.
+QString padded(const QString& text, int columns) {
+  int width = 0;
+  for (const QChar c : text) width += c.unicode() >= 0x2E80 && c.unicode() < 0xFF61 ? 2 : 1;
+  return text + QString(std::max(1, columns - width), u' ');
+}
 
 ProgramOptions mistake(const QString& message) { return {ProgramAction::Mistake, {}, message}; }
 
@@ -45,7 +53,7 @@ ProgramOptions parseProgramOptions(const QStringList& arguments) {
   if (!parser.parse(arguments)) {
     if (!parser.unknownOptionNames().isEmpty())
       return mistake(QStringLiteral("不明なオプション「%1」です（-- で始まるパスは ./--名前 のように指定して下さい）。")
-                         .arg(parser.unknownOptionNames().first()));
+                         .arg(QStringLiteral("--") + parser.unknownOptionNames().first()));
     return mistake(parser.errorText());
   }
   if (parser.isSet(help)) return {ProgramAction::Help, {}, {}};
@@ -68,19 +76,21 @@ ProgramOptions parseProgramOptions(const QStringList& arguments) {
 }
 
 QString programUsage() {
-  QString text = QStringLiteral(
-      "使い方: pexra                       メインウィンドウを開く\n"
-      "        pexra パス                  解凍・圧縮・閲覧を尋ねて行う（シェルモード）\n"
-      "        pexra オプション ファイル...  尋ねずに行う\n"
-      "オプション:\n");
+  constexpr int kColumn = 30;
+  QString text = QStringLiteral("使い方:\n");
+  text += QStringLiteral("  ") + padded(QStringLiteral("pexra"), kColumn) + QStringLiteral("メインウィンドウを開く\n");
+  text += QStringLiteral("  ") + padded(QStringLiteral("pexra パス"), kColumn) +
+          QStringLiteral("解凍・圧縮・閲覧を尋ねて行う（シェルモード）\n");
+  text += QStringLiteral("  ") + padded(QStringLiteral("pexra オプション ファイル..."), kColumn) +
+          QStringLiteral("尋ねずに行う\n");
+  text += QStringLiteral("オプション:\n");
   for (const OptionLine& job : kJobs) {
-    const QString left = QStringLiteral("  --%1 %2").arg(QString::fromLatin1(job.name), QString::fromUtf8(job.operands));
-    text += left.leftJustified(28) + QString::fromUtf8(job.help) + u'\n';
+    const QString left = QStringLiteral("--%1 %2").arg(QString::fromLatin1(job.name), QString::fromUtf8(job.operands));
+    text += QStringLiteral("  ") + padded(left, kColumn) + QString::fromUtf8(job.help) + u'\n';
   }
-  text += QStringLiteral(
-      "  --help                      この説明を表示して終了\n"
-      "  --version                   版を表示して終了\n"
-      "-- で始まるパスは ./--名前 のように指定して下さい。\n");
+  text += QStringLiteral("  ") + padded(QStringLiteral("--help"), kColumn) + QStringLiteral("この説明を表示して終了\n");
+  text += QStringLiteral("  ") + padded(QStringLiteral("--version"), kColumn) + QStringLiteral("版を表示して終了\n");
+  text += QStringLiteral("-- で始まるパスは ./--名前 のように指定して下さい。\n");
   return text;
 }
 

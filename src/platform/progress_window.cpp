@@ -80,6 +80,7 @@ QString actionOf(const QString& command) {
     case u'e':
     case u'x': return QStringLiteral("解凍しています…");
     case u'l': return QStringLiteral("書庫の内容を読んでいます…");
+    case u't': return QStringLiteral("書庫を検査しています…");
     default: return QStringLiteral("処理しています…");
   }
 }

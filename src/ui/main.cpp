@@ -1,12 +1,15 @@
 // The program's entry point: the services, the windows, and the start-up
 // window's load handler.
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 #include <cstdio>
 #include <optional>
 
+#include "core/batch_actions.h"
 #include "core/program_options.h"
 
 #include "platform/background_archiver.h"
@@ -33,11 +36,29 @@ std::optional<int> printOptions(const core::ProgramOptions& options) {
     case core::ProgramAction::Version: std::fputs(core::programVersion().toLocal8Bit().constData(), stdout); break;
     case core::ProgramAction::Mistake:
       std::fprintf(stderr, "pexra: %s\n", options.message.toLocal8Bit().constData());
-      std::fputs(core::programUsage().toLocal8Bit().constData(), stderr);
+      std::fputs(QStringLiteral("使い方は pexra --help で表示します。\n").toLocal8Bit().constData(), stderr);
       return core::kUsageStatus;
     default: return std::nullopt;
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+bool isJob(core::ProgramAction action) {
+  switch (action) {
+    case core::ProgramAction::ExtractHere:
+    case core::ProgramAction::ExtractTo:
+    case core::ProgramAction::Compress:
+    case core::ProgramAction::Test: return true;
+    default: return false;
+  }
+}
+
+// The files of a job as whole paths, so that every name made from them (the
+// folder beside an archive, the archive beside the files) has its folder.
+QStringList absolutePaths(const QStringList& files) {
+  QStringList paths;
+  for (const QString& file : files) paths << QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+  return paths;
 }
 
 QStringList argumentsOf(int argc, char* argv[]) {
@@ -56,7 +77,7 @@ int main(int argc, char* argv[]) {
   // Read again without the options that Qt took for itself (-style, -platform).
   const core::ProgramOptions options = core::parseProgramOptions(QCoreApplication::arguments());
   // Ties the windows to the installed desktop entry (its name and icon).
-  QGuiApplication::setDesktopFileName(QStringLiteral("pexra"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.pexra.Pexra"));
   // Qt's own texts (the Open dialog's) in Japanese, like the program's.
   QTranslator qtTexts;
   if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -79,6 +100,10 @@ int main(int argc, char* argv[]) {
       });
 
   platform::BackgroundArchiver background(archiver);
+  if (isJob(options.action)) {
+    core::BatchActions jobs({background, boxes, inputs, attributes, openDialog});
+    return jobs.run(options.action, absolutePaths(options.arguments));
+  }
 
   ui::Forms forms({boxes, inputs, openDialog, keys, attributes, helpFiles, program, end, background});
   if (options.action == core::ProgramAction::Browse) {

@@ -63,7 +63,7 @@ TEST(ProgramOptions, TheProgramPrintsHelpAndVersionWithoutADisplay) {
     QString expected;
   };
   const Case cases[] = {
-      {"--help", QStringLiteral("使い方: pexra")},
+      {"--help", QStringLiteral("使い方:\n  pexra ")},
       {"--version", QStringLiteral("pexra " PEXRA_VERSION "\n")},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "unlha/oracles.h"
 #include "unlha/scratch_dir.h"
@@ -54,6 +55,24 @@ inline ToolRun installInto(const std::filesystem::path& destdir, const std::stri
   ::unsetenv("DESTDIR");
   if (manifest != nullptr && std::filesystem::exists(InstallLock::manifest()))
     *manifest = readFile(InstallLock::manifest());
+  return run;
+}
+
+// Runs a program of an install tree on Qt's offscreen platform, for at most two
+// minutes;
+// Qt loads the test driver, which works the windows by `steps` (one a line,
+// tests/support/driver) and prints what they show.
+inline ToolRun runDriven(const std::vector<std::string>& argv, const std::string& steps,
+                         const std::filesystem::path& workdir) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("QT_PLUGIN_PATH", PEXRA_TEST_BIN_DIR "/plugins", 1);
+  ::setenv("QT_QPA_GENERIC_PLUGINS", "pexradriver", 1);
+  ::setenv("PEXRA_DRIVER_STEPS", steps.c_str(), 1);
+  // A box that no step answers would wait for ever.
+  std::vector<std::string> bounded = {"timeout", "-k", "5", "120"};
+  bounded.insert(bounded.end(), argv.begin(), argv.end());
+  ToolRun run = runTool(bounded, workdir);
+  for (const char* name : {"QT_PLUGIN_PATH", "QT_QPA_GENERIC_PLUGINS", "PEXRA_DRIVER_STEPS"}) ::unsetenv(name);
   return run;
 }
 

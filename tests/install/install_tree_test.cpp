@@ -33,15 +33,9 @@ class InstallTree : public ::testing::Test {
   // Runs the installed program through its bin entry; Qt loads the test
   // driver, which works the windows by `steps` and prints what they show.
   ToolRun runProgram(const std::vector<std::string>& arguments, const std::string& steps) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("QT_PLUGIN_PATH", PEXRA_TEST_BIN_DIR "/plugins", 1);
-    ::setenv("QT_QPA_GENERIC_PLUGINS", "pexradriver", 1);
-    ::setenv("PEXRA_DRIVER_STEPS", steps.c_str(), 1);
     std::vector<std::string> argv = {installed("bin/pexra").string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ToolRun run = runTool(argv, scratch.path());
-    for (const char* name : {"QT_PLUGIN_PATH", "QT_QPA_GENERIC_PLUGINS", "PEXRA_DRIVER_STEPS"}) ::unsetenv(name);
-    return run;
+    return runDriven(argv, steps, scratch.path());
   }
 
   ScratchDir scratch;
@@ -65,7 +59,21 @@ const Entry kEntries[] = {
     {"include/unlha32.h", Kind::File},
     {"lib/libunlha32.so", Kind::Link, "pexra/libunlha32.so"},
     {"lib/pkgconfig/unlha32.pc", Kind::File},
+    {"share/applications/org.pexra.Pexra.desktop", Kind::File},
     {"share/applications/pexra.desktop", Kind::File},
+    {"share/metainfo/org.pexra.Pexra.metainfo.xml", Kind::File},
+    {"share/mime/packages/pexra.xml", Kind::File},
+    {"share/kio/servicemenus/pexra-archive.desktop", Kind::File},
+    {"share/kio/servicemenus/pexra-compress.desktop", Kind::File},
+    {"share/nemo/actions/pexra-extract-here.nemo_action", Kind::File},
+    {"share/nemo/actions/pexra-extract-to.nemo_action", Kind::File},
+    {"share/nemo/actions/pexra-compress.nemo_action", Kind::File},
+    {"share/nemo/actions/pexra-test.nemo_action", Kind::File},
+    {"libexec/thunar-archive-plugin/org.pexra.Pexra.tap", Kind::Program},
+    {"share/pexra/nautilus-scripts/pexra - ここに解凍", Kind::Program},
+    {"share/pexra/nautilus-scripts/pexra - フォルダを指定して解凍", Kind::Program},
+    {"share/pexra/nautilus-scripts/pexra - LHA 書庫に圧縮", Kind::Program},
+    {"share/pexra/nautilus-scripts/pexra - 書庫を検査", Kind::Program},
     {"share/icons/hicolor/scalable/apps/pexra.svg", Kind::File},
     {"share/icons/hicolor/16x16/apps/pexra.png", Kind::File},
     {"share/icons/hicolor/22x22/apps/pexra.png", Kind::File},
@@ -120,7 +128,7 @@ TEST_F(InstallTree, EveryFileLiesWhereItBelongsAndNothingElse) {
 }
 
 TEST_F(InstallTree, DesktopEntryIsValidAndOpensLhaArchivesOneRunEach) {
-  const fs::path entry = installed("share/applications/pexra.desktop");
+  const fs::path entry = installed("share/applications/org.pexra.Pexra.desktop");
   const std::string text = readFile(entry);
   EXPECT_NE(text.find("\nExec=pexra %f\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nIcon=pexra\n"), std::string::npos);

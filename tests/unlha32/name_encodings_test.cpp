@@ -124,6 +124,8 @@ TEST_F(NameEncodings, EachOriginLevelAndSwitchGivesItsName) {
       {"empty UTF-16 name: legacy", 2, member(legacy, 'U', {{0x44, ""}}), "", legacy, legacy},
       {"Unix bytes in no encoding: kept", 2, member("caf\xE9", 'U'), "", "caf\xE9", "caf\\xE9"},
       {"-nutf-8 on bytes that are not UTF-8: kept", 1, member("x\xFE\xFE", 'M'), "-nutf8", "x\xFE\xFE", "x\\xFE\\xFE"},
+      {"Unix bytes that pass for code page 932", 2, member("f\xE8te", 'U'), "", "f鑼e", "f鑼e"},
+      {"the same with -nutf-8: kept", 2, member("f\xE8te", 'U'), "-nutf-8", "f\xE8te", "f\\xE8te"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,6 +203,64 @@ TEST_F(NameEncodings, AmigaFileNotesAreListedAndKeptByDelete) {
   EXPECT_EQ(list.output.find("other.txt"), std::string::npos) << list.output;
   testsupport::writeFile(file, testsupport::rawLevel2Archive({level2}));
   EXPECT_NE(callUnlha("l " + file.string()).output.find(" m.txt\n  コメント: Schön\n"), std::string::npos);
+}
+
+// Our own archives: names from the disk, in the encoding the switch names
+// (by default code page 932 where it holds the name), the UTF-16 headers at
+// levels 1 and 2, and names that are not UTF-8 kept as their bytes.
+TEST_F(NameEncodings, PackedNamesComeBackInEachEncodingAndLevel) {
+  struct Packing {
+    const char* switches;
+    std::vector<std::string> names;  // on disk
+    std::string legacy;              // bytes of the first name's legacy field
+  };
+  const std::vector<Packing> packings = {
+      {"", {"日本.txt", "Grüße.txt", "emoji😀.txt"}, "\x93\xFA\x96\x7B.txt"},
+      {"-neuc-jp", {"日本.txt", "ｶﾅ.txt"}, "\xC6\xFC\xCB\xDC.txt"},
+      {"-niso-8859-1", {"Grüße.txt", "café.txt"}, "Gr\xFC\xDF" "e.txt"},
+      {"-ncp437", {"Größe.txt"}, "Gr\x94\xE1" "e.txt"},
+      {"-nutf-8", {"日本.txt"}, "日本.txt"},
+      {"", {"caf\xE9", "caf\xE8"}, "caf\xE9"},
+  };
+  for (const Packing& p : packings)
+    for (int level : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(p.switches) + " level " + std::to_string(level));
+      const fs::path in = scratch_ / ("in" + std::to_string(++count_));
+      fs::create_directories(in);
+      std::string operands;
+      for (const std::string& name : p.names) {
+        testsupport::writeFile(in / name, name);
+        operands += " \"" + (in / name).string() + "\"";
+      }
+      const fs::path file = scratch_ / ("packed" + std::to_string(count_) + ".lzh");
+      const auto pack = callUnlha("a -h" + std::to_string(level) + " " + p.switches + " " + file.string() + operands);
+      ASSERT_EQ(pack.result, 0) << pack.output;
+      const std::string archive = testsupport::readFile(file);
+      EXPECT_NE(archive.find(p.legacy), std::string::npos);
+      const std::string utf16Name = utf16({u'G', u'r', u'ü', u'ß', u'e'});
+      if (p.names[0] == "Grüße.txt") {
+        EXPECT_EQ(archive.find(utf16Name) != std::string::npos, level > 0);
+      }
+      // Read back with the same switch; and at levels 1 and 2 without it,
+      // through the UTF-16 headers.
+      for (const std::string& switches : {std::string(p.switches), std::string()}) {
+        if (switches != p.switches && level == 0) continue;
+        const fs::path out = scratch_ / ("out" + std::to_string(++count_));
+        fs::create_directories(out);
+        const auto extract = callUnlha("x " + switches + " " + file.string() + " " + out.string() + "/");
+        EXPECT_EQ(extract.result, 0) << extract.output;
+        for (const std::string& name : p.names) EXPECT_EQ(testsupport::readFile(out / name), name) << switches;
+      }
+    }
+}
+
+TEST_F(NameEncodings, ANameTheChosenEncodingCannotHoldFailsThePacking) {
+  testsupport::writeFile(scratch_ / "日本.txt", "x");
+  const fs::path file = scratch_ / "a.lzh";
+  const auto pack = callUnlha("a -ncp437 " + file.string() + " " + (scratch_ / "日本.txt").string());
+  EXPECT_EQ(pack.result, UNLHA_E_WRITE) << pack.output;
+  EXPECT_NE(pack.output.find("日本.txt"), std::string::npos) << pack.output;
+  EXPECT_FALSE(fs::exists(file));
 }
 
 }  // namespace

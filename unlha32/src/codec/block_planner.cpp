@@ -79,6 +79,7 @@ void BlockPlanner::updateGain(uint32_t piece) {
 
 const std::vector<uint32_t>& BlockPlanner::plan(const LzCode* codes, size_t count) {
   ends_.clear();
+  blockPieces_.clear();
   if (count == 0) return ends_;
   const uint32_t n = static_cast<uint32_t>((count + chunkCodes_ - 1) / chunkCodes_);
   pieces_.resize(n);
@@ -124,7 +125,11 @@ const std::vector<uint32_t>& BlockPlanner::plan(const LzCode* codes, size_t coun
     updateGain(best);
     if (p.prev != kNone) updateGain(p.prev);
   }
-  for (uint32_t i = 0; i != kNone; i = pieces_[i].next) ends_.push_back(pieces_[i].end);
+  blockPieces_.clear();
+  for (uint32_t i = 0; i != kNone; i = pieces_[i].next) {
+    ends_.push_back(pieces_[i].end);
+    blockPieces_.push_back(i);
+  }
   return ends_;
 }
 

@@ -27,6 +27,11 @@ class BlockPlanner {
   // blocks codes[0, count) is to be written in; empty when count is 0.
   const std::vector<uint32_t>& plan(const LzCode* codes, size_t count);
 
+  // The symbol counts of the k-th block of the last plan: the lh::kNC
+  // literal/length symbols, then the position symbols (what writeBlock
+  // takes, so that the codes are not counted twice).
+  const uint32_t* blockCounts(size_t k) const { return histograms_.data() + size_t{blockPieces_[k]} * kSymbols; }
+
  private:
   struct Piece {
     uint32_t begin, end;  // code range
@@ -47,6 +52,7 @@ class BlockPlanner {
   std::vector<uint32_t> histograms_;
   std::vector<uint32_t> merged_;
   std::vector<uint32_t> ends_;
+  std::vector<uint32_t> blockPieces_;  // the piece of each block of ends_
 };
 
 }  // namespace lha

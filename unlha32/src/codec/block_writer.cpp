@@ -114,7 +114,11 @@ void writeBlock(const lh::PositionTable& table, const LzCode* codes, unsigned co
     ++symbolFreq[symbol];
     if (symbol >= lh::kNumLiterals) ++positionFreq[lh::positionSymbol(codeDistanceValue(codes[i]))];
   }
+  writeBlock(table, codes, count, symbolFreq, positionFreq, out);
+}
 
+void writeBlock(const lh::PositionTable& table, const LzCode* codes, unsigned count, const uint32_t* symbolFreq,
+                const uint32_t* positionFreq, BitWriter& out) {
   uint8_t cLen[lh::kNC];
   uint16_t cCode[lh::kNC];
   uint8_t pLen[lh::kMaxNP];

@@ -23,4 +23,10 @@ constexpr uint32_t codeDistanceValue(LzCode c) { return c >> 9; }
 // count, the three tables, and the codes.
 void writeBlock(const lh::PositionTable& table, const LzCode* codes, unsigned count, BitWriter& out);
 
+// The same, with the block's symbol counts already at hand (as the block
+// planner has them): symbolFreq of the lh::kNC literal/length symbols,
+// positionFreq of the table.np position symbols.
+void writeBlock(const lh::PositionTable& table, const LzCode* codes, unsigned count, const uint32_t* symbolFreq,
+                const uint32_t* positionFreq, BitWriter& out);
+
 }  // namespace lha

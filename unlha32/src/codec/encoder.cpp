@@ -100,9 +100,11 @@ class SegmentCoder {
     const size_t count = parser_->parse(s.buf.data(), s.start, s.end, codes_.data());
     s.bits.clear();
     uint32_t begin = 0;
-    for (const uint32_t end : planner_.plan(codes_.data(), count)) {
-      writeBlock(table_, codes_.data() + begin, end - begin, s.bits);
-      begin = end;
+    const std::vector<uint32_t>& ends = planner_.plan(codes_.data(), count);
+    for (size_t k = 0; k < ends.size(); ++k) {
+      const uint32_t* counts = planner_.blockCounts(k);
+      writeBlock(table_, codes_.data() + begin, ends[k] - begin, counts, counts + lh::kNC, s.bits);
+      begin = ends[k];
     }
   }
 

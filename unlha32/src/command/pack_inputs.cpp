@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
+#include <functional>
 #include <optional>
+#include <unordered_set>
 
 #include "base/error.h"
 #include "command/command_result.h"
@@ -46,7 +47,7 @@ class Collector {
     PackInput input;
     input.diskPath = diskPath;
     input.memberPath = member;
-    input.status = st;
+    input.status = InputStatus::of(st);
     if (S_ISREG(st.st_mode)) {
       input.kind = lha::MemberKind::File;
     } else if (S_ISDIR(st.st_mode)) {
@@ -62,15 +63,14 @@ class Collector {
       notes_.push_back(Message{"特殊なファイルは格納しません", diskPath, ""}.text());
       return;
     }
-    const auto known = byName_.find(member);
-    if (known != byName_.end()) {
-      const PackInput& earlier = inputs_[known->second];
-      if (earlier.status.st_dev == st.st_dev && earlier.status.st_ino == st.st_ino) return;
+    inputs_.push_back(std::move(input));
+    const auto [known, fresh] = byName_.insert(inputs_.size() - 1);
+    if (fresh) return;
+    const PackInput& earlier = inputs_[*known];
+    if (earlier.status.device != st.st_dev || earlier.status.inode != st.st_ino)
       throw CommandError(kDuplicateName, {"同じ名前で格納されるファイルが二つあります", member,
                                           escapeControls(earlier.diskPath) + " と " + escapeControls(diskPath)});
-    }
-    byName_.emplace(member, inputs_.size());
-    inputs_.push_back(std::move(input));
+    inputs_.pop_back();  // the same file named twice
   }
 
   // Walks the folder's tree. Files and links whose name `filter` matches (all
@@ -102,7 +102,17 @@ class Collector {
   const FileIdentity& exclude_;
   std::vector<std::string>& notes_;
   std::vector<PackInput> inputs_;
-  std::map<std::string, size_t> byName_;
+  // The inputs by member name, as indices into inputs_: a set of the names
+  // themselves would hold every name a second time.
+  struct NameHash {
+    const std::vector<PackInput>* inputs;
+    size_t operator()(size_t i) const { return std::hash<std::string>()((*inputs)[i].memberPath); }
+  };
+  struct SameName {
+    const std::vector<PackInput>* inputs;
+    bool operator()(size_t a, size_t b) const { return (*inputs)[a].memberPath == (*inputs)[b].memberPath; }
+  };
+  std::unordered_set<size_t, NameHash, SameName> byName_{0, NameHash{&inputs_}, SameName{&inputs_}};
 };
 
 struct PatternOperand {

@@ -13,6 +13,7 @@
 // as given; patterns match ignoring letter case.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,26 @@
 
 namespace unlha {
 
+// What packing keeps of an input's status: a tree of a million files holds
+// one per file, and a whole struct stat is several times this size.
+struct InputStatus {
+  uint64_t size = 0;
+  int64_t mtime = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t mode = 0;
+
+  static InputStatus of(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtime), st.st_dev, st.st_ino, st.st_mode};
+  }
+};
+
 struct PackInput {
   std::string diskPath;    // where to read it
   std::string memberPath;  // the name to store, "/" separated
   lha::MemberKind kind = lha::MemberKind::File;
   std::string linkTarget;
-  struct stat status {};
+  InputStatus status;
 };
 
 // Throws CommandError: kNoMatch when an operand names or matches nothing,

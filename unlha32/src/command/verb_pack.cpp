@@ -36,17 +36,17 @@ namespace {
 // than such a time is the same file.
 bool fileIsNewer(const PackInput& input, const lha::Member& member) {
   const int64_t slack = member.headerLevel <= 1 ? 1 : 0;
-  return static_cast<int64_t>(input.status.st_mtime) > member.mtime + slack;
+  return input.status.mtime > member.mtime + slack;
 }
 
-lha::Member memberFor(const PackInput& input, const struct stat& st) {
+lha::Member memberFor(const PackInput& input, const InputStatus& st) {
   lha::Member member;
   member.path = input.memberPath;
   member.kind = input.kind;
   member.linkTarget = input.linkTarget;
-  member.mtime = static_cast<int64_t>(st.st_mtime);
-  member.unixMode = static_cast<uint16_t>(st.st_mode & 0xFFFF);
-  member.originalSize = input.kind == lha::MemberKind::File ? static_cast<uint64_t>(st.st_size) : 0;
+  member.mtime = st.mtime;
+  member.unixMode = static_cast<uint16_t>(st.mode & 0xFFFF);
+  member.originalSize = input.kind == lha::MemberKind::File ? st.size : 0;
   return member;
 }
 
@@ -120,7 +120,7 @@ class PackJob {
       if (appended[i]) order.push_back(i);
     // The bytes to pack, and those of the old members copied as they stand.
     for (size_t i : order)
-      if (inputs[i].kind == lha::MemberKind::File) progress_.addTotal(static_cast<uint64_t>(inputs[i].status.st_size));
+      if (inputs[i].kind == lha::MemberKind::File) progress_.addTotal(inputs[i].status.size);
     for (size_t i = 0; i < members.size(); ++i)
       if (replacement[i] == kCopied) progress_.addTotal(members[i].packedSize);
     packAhead(output, inputs, order);
@@ -191,7 +191,7 @@ class PackJob {
     for (size_t i : order) {
       if (inputs[i].kind != lha::MemberKind::File) continue;
       ++files;
-      bytes += static_cast<uint64_t>(inputs[i].status.st_size);
+      bytes += inputs[i].status.size;
     }
     const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(options_.threads, files));
     if (threads < 2 || bytes < kParallelBytes) return;
@@ -269,7 +269,7 @@ class PackJob {
         if (!S_ISREG(st.st_mode))  // a FIFO or a device put in its place since it was collected
           throw CommandError(kReadError, {"通常のファイルではないので読みません", input.diskPath, ""});
         lha::CountingSource source(whole, progress_);
-        writer.addFile(memberFor(input, st), source);
+        writer.addFile(memberFor(input, InputStatus::of(st)), source);
         ++files_;
         bytes_ += static_cast<uint64_t>(st.st_size);
       } else if (input.kind == lha::MemberKind::Directory) {
