@@ -39,7 +39,8 @@ std::string memberName(const std::string& prefix, const std::string& name) {
 
 class Collector {
  public:
-  Collector(const FileIdentity& exclude, std::vector<std::string>& notes) : exclude_(exclude), notes_(notes) {}
+  Collector(const FileIdentity& exclude, std::vector<std::string>& notes, std::vector<Message>* unreadable)
+      : exclude_(exclude), notes_(notes), unreadable_(unreadable) {}
 
   // Adds one entry (a file, a link, or a folder as an entry only).
   void add(const std::string& diskPath, const std::string& member, const struct stat& st) {
@@ -57,7 +58,7 @@ class Collector {
       try {
         input.linkTarget = readLink(diskPath);
       } catch (const lha::Error& e) {
-        throw CommandError(kReadError, {"リンクを読めません", diskPath, describeErrno(e.errorNumber())});
+        return skipOrThrow({"リンクを読めません", diskPath, describeErrno(e.errorNumber())});
       }
     } else {
       notes_.push_back(Message{"特殊なファイルは格納しません", diskPath, ""}.text());
@@ -77,12 +78,19 @@ class Collector {
   // when null) are added; each folder is added as an entry when `folders`.
   // Member names continue `prefix` when `paths`, else are the bare names.
   void addTree(const std::string& folder, const std::string& prefix, bool paths, bool folders, const Pattern* filter) {
-    for (const std::string& name : entriesToPack(folder)) {
+    std::vector<std::string> names;
+    try {
+      names = entriesToPack(folder);
+    } catch (const CommandError& e) {
+      return skipOrThrow(e.message());
+    }
+    for (const std::string& name : names) {
       const std::string diskPath = joinPath(folder, name);
       const std::optional<struct stat> entry = linkStatusOf(diskPath);
       if (!entry) {
         if (errno == ENOENT) continue;  // vanished meanwhile
-        throw CommandError(kReadError, {"ファイルを読めません", diskPath, describeErrno(errno)});
+        skipOrThrow({"ファイルを読めません", diskPath, describeErrno(errno)});
+        continue;
       }
       const struct stat& st = *entry;
       const std::string member = paths ? memberName(prefix, name) : name;
@@ -99,8 +107,16 @@ class Collector {
   std::vector<PackInput> take() { return std::move(inputs_); }
 
  private:
+  // An entry that cannot be read: passed over and told in `unreadable_`
+  // when the caller goes on past such entries, else the end of it all.
+  void skipOrThrow(const Message& message) {
+    if (unreadable_ == nullptr) throw CommandError(kReadError, message);
+    unreadable_->push_back(message);
+  }
+
   const FileIdentity& exclude_;
   std::vector<std::string>& notes_;
+  std::vector<Message>* unreadable_;
   std::vector<PackInput> inputs_;
   // The inputs by member name, as indices into inputs_: a set of the names
   // themselves would hold every name a second time.
@@ -133,8 +149,9 @@ std::optional<PatternOperand> asPattern(const std::string& operand) {
 }  // namespace
 
 std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
-                                         const FileIdentity& exclude, std::vector<std::string>& notes) {
-  Collector collector(exclude, notes);
+                                         const FileIdentity& exclude, std::vector<std::string>& notes,
+                                         std::vector<Message>* unreadable) {
+  Collector collector(exclude, notes, unreadable);
   for (const std::string& operand : operands) {
     if (const std::optional<PatternOperand> pattern = asPattern(operand)) {
       if (!isFolder(pattern->folder)) throw CommandError(kNoMatch, {"フォルダが見つかりません", operand, ""});
