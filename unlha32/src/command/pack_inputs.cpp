@@ -39,8 +39,9 @@ std::string memberName(const std::string& prefix, const std::string& name) {
 
 class Collector {
  public:
-  Collector(const FileIdentity& exclude, std::vector<std::string>& notes, std::vector<Message>* unreadable)
-      : exclude_(exclude), notes_(notes), unreadable_(unreadable) {}
+  Collector(const FileIdentity& exclude, std::vector<std::string>& notes, const lha::Progress& progress,
+            std::vector<Message>* unreadable)
+      : exclude_(exclude), notes_(notes), progress_(progress), unreadable_(unreadable) {}
 
   // Adds one entry (a file, a link, or a folder as an entry only).
   void add(const std::string& diskPath, const std::string& member, const struct stat& st) {
@@ -85,6 +86,7 @@ class Collector {
       return skipOrThrow(e.message());
     }
     for (const std::string& name : names) {
+      progress_.check();
       const std::string diskPath = joinPath(folder, name);
       const std::optional<struct stat> entry = linkStatusOf(diskPath);
       if (!entry) {
@@ -116,6 +118,7 @@ class Collector {
 
   const FileIdentity& exclude_;
   std::vector<std::string>& notes_;
+  const lha::Progress& progress_;
   std::vector<Message>* unreadable_;
   std::vector<PackInput> inputs_;
   // The inputs by member name, as indices into inputs_: a set of the names
@@ -150,8 +153,8 @@ std::optional<PatternOperand> asPattern(const std::string& operand) {
 
 std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
                                          const FileIdentity& exclude, std::vector<std::string>& notes,
-                                         std::vector<Message>* unreadable) {
-  Collector collector(exclude, notes, unreadable);
+                                         const lha::Progress& progress, std::vector<Message>* unreadable) {
+  Collector collector(exclude, notes, progress, unreadable);
   std::string itself;  // an operand that named the archive being written
   for (const std::string& operand : operands) {
     if (const std::optional<PatternOperand> pattern = asPattern(operand)) {
