@@ -294,53 +294,19 @@ struct ProgressLine {
   }
 };
 
-// Listings grow with the archive; a report this large is enough for any
-// other verb. A listing that still comes back cut is asked for again with a
-// buffer large enough (listing and testing change nothing, so they may run
-// twice).
-constexpr size_t kFirstBuffer = 4u << 20;
-constexpr size_t kLargestBuffer = 0x7FFFFFFF;
-constexpr uint64_t kListingPerArchiveByte = 8;
-
-size_t firstBuffer(char verb, const std::string& archive) {
-  if (verb != 'l') return kFirstBuffer;
-  struct stat st;
-  const uint64_t size = stat(archive.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
-  return static_cast<size_t>(std::clamp<uint64_t>(size * kListingPerArchiveByte, kFirstBuffer, kLargestBuffer));
-}
-
-// The bytes a cut report left out: a cut report ends, without a line break,
-// with the line "（以下 N バイト省略）" (unlha32.h). 0 for a whole report.
-uint64_t omittedBytes(std::string_view report) {
-  static constexpr std::string_view kOpen = "（以下 ";
-  static constexpr std::string_view kClose = " バイト省略）";
-  if (report.size() < kOpen.size() + kClose.size() + 1 || !report.ends_with(kClose)) return 0;
-  const size_t lineStart = report.rfind('\n') == std::string_view::npos ? 0 : report.rfind('\n') + 1;
-  if (report.compare(lineStart, kOpen.size(), kOpen) != 0) return 0;
-  const std::string digits(
-      report.substr(lineStart + kOpen.size(), report.size() - kClose.size() - lineStart - kOpen.size()));
-  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoull(digits);
-}
-
-int32_t callLibrary(char verb, const std::string& command, const std::string& archive, ProgressLine* progress,
-                    std::string& report) {
-  int32_t result = 0;
-  const bool readOnly = verb == 'l' || verb == 't';
-  for (size_t size = firstBuffer(verb, archive);;) {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
-    if (!buffer) {
-      size = kFirstBuffer;
-      buffer.reset(new char[size]);
-    }
-    buffer[0] = '\0';
-    result = UnlhaWithProgress(0, command.c_str(), buffer.get(), static_cast<int32_t>(size),
-                               progress != nullptr ? &ProgressLine::draw : nullptr, progress);
-    report.assign(buffer.get());
-    const uint64_t omitted = omittedBytes(report);
-    if (!readOnly || omitted == 0 || size == kLargestBuffer) break;
-    const uint64_t wanted = report.size() + omitted + 1 + (64u << 10);
-    size = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(wanted, size * 2), kLargestBuffer));
+// The whole report, however long: a listing grows with the archive. The
+// copy in `report` is what the tool splits between its streams.
+int32_t callLibrary(const std::string& command, ProgressLine* progress, std::string& report) {
+  char* whole = nullptr;
+  uint64_t size = 0;
+  const int32_t result =
+      UnlhaWithReport(0, command.c_str(), progress != nullptr ? &ProgressLine::draw : nullptr, progress, &whole, &size);
+  if (whole != nullptr) {
+    report.assign(whole, size);
+    UnlhaFreeReport(whole);
+  } else {
+    // The command ran; only the copy of its report found no memory.
+    report = "メモリが足りません\n";
   }
   if (!report.empty() && report.back() != '\n') report += '\n';
   return result;
@@ -436,7 +402,7 @@ int main(int argc, char** argv) {
   ProgressLine line;
   const bool drawProgress = !a.quiet && isatty(2) == 1;
   std::string report;
-  const int32_t result = callLibrary(verb, commandText(a, archive), archive, drawProgress ? &line : nullptr, report);
+  const int32_t result = callLibrary(commandText(a, archive), drawProgress ? &line : nullptr, report);
   line.clear();
   if (archive != a.archive) replaceAll(report, archive, a.archive);
 
