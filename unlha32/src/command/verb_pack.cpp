@@ -119,11 +119,14 @@ class PackJob {
       if (r >= 0) order.push_back(static_cast<size_t>(r));
     for (size_t i = 0; i < inputs.size(); ++i)
       if (appended[i]) order.push_back(i);
-    // The bytes to pack, and those of the old members copied as they stand.
+    // The bytes to pack, and those of the old members copied as they stand,
+    // told at once: a total stays fixed once reported.
+    uint64_t total = 0;
     for (size_t i : order)
-      if (inputs[i].kind == lha::MemberKind::File) progress_.addTotal(inputs[i].status.size);
+      if (inputs[i].kind == lha::MemberKind::File) total += inputs[i].status.size;
     for (size_t i = 0; i < members.size(); ++i)
-      if (replacement[i] == kCopied) progress_.addTotal(members[i].packedSize);
+      if (replacement[i] == kCopied) total += members[i].packedSize;
+    progress_.addTotal(total);
     packAhead(output, inputs, order);
 
     std::unique_ptr<lha::ArchiveWriter> writer;
