@@ -29,8 +29,7 @@ std::optional<qint64> omittedBytes(const QString& report) {
 
 void Module1::tell(const ArchiverReply& reply, bool listing) {
   if (reply.result == 0) return;
-  const QString& report = reply.report.isEmpty() ? reply.output : reply.report;
-  const FailureText text = listing ? listingfailuretext(report) : failuretext(report);
+  const FailureText text = listing ? listingfailuretext(reply.output) : failuretext(reply.output);
   boxes_.messageBox(QStringLiteral("正しく処理されませんでした。"), Buttons::Ok, Icon::Error, QStringLiteral("エラー"),
                     text.summary, text.details);
 }

@@ -96,7 +96,6 @@ class ProgramEnd {
 struct ArchiverReply {
   int32_t result = 0;  // 0 success
   QString output;      // the buffer up to its first NUL, or the whole buffer
-  QString report = QString();  // the whole report, where the library hands it over (output may be cut)
 };
 
 class ArchiverLibrary {

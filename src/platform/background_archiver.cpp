@@ -77,7 +77,7 @@ core::ArchiverReply BackgroundArchiver::unlha(const QString& command, int buffer
   if (!binding_.load()) return {-1, QString()};
 
   Shared shared;
-  ProgressWindow window(actionOf(command), binding_.reportsProgress());
+  ProgressWindow window(actionOf(command), binding_.reportsProgress(), ownerWindow());
   QObject::connect(&window, &ProgressWindow::cancelRequested, [&shared] { shared.cancel = true; });
   InputBlocker blocker(&window);
   QApplication::setOverrideCursor(Qt::BusyCursor);

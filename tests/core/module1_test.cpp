@@ -77,8 +77,7 @@ TEST_F(Module1Test, ViewShowsTheListingWhateverTheResult) {
 TEST_F(Module1Test, TheErrorBoxSummarisesTheWholeReportAndHoldsItAsDetails) {
   struct Case {
     const char* what;
-    QString output;  // cut to the buffer
-    QString report;  // whole
+    QString report;
     QString summary;
     QString details;
   };
@@ -88,21 +87,18 @@ TEST_F(Module1Test, TheErrorBoxSummarisesTheWholeReportAndHoldsItAsDetails) {
   for (int i = 2; i <= 6; ++i) six << QStringLiteral("新しいファイルを残しました: 資料/f%1.txt").arg(i);
   const QString whole = six.join(u'\n') + u'\n';
   const Case cases[] = {
-      {"one failure, whole", "書き込みエラー: big.bin（ディスクの空きがありません）\n", QString(),
+      {"one failure", "書き込みエラー: big.bin（ディスクの空きがありません）\n",
        "書き込みエラー: big.bin（ディスクの空きがありません）", QString()},
       {"one failure and the summary", "新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました。\n",
-       QString(), "新しいファイルを残しました: memo.txt",
-       "新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました。"},
-      {"six failures, cut to the buffer and whole beside it", whole.left(100) + "（以下 120 バイト省略）", whole,
-       "6 個のファイルを処理できませんでした。1 個目は「新しいファイルを残しました: 資料/f1.txt」です。",
+       "新しいファイルを残しました: memo.txt", "新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました。"},
+      {"six failures", whole, "6 個のファイルを処理できませんでした。1 個目は「新しいファイルを残しました: 資料/f1.txt」です。",
        whole.trimmed()},
-      {"no report at all", QString(), QString(), QString(), QString()},
+      {"no report at all", QString(), QString(), QString()},
   };
   for (const Case& c : cases) {
     boxes.calls.clear();
     archiver.result = 7;
-    archiver.output = c.output;
-    archiver.report = c.report;
+    archiver.output = c.report;
     module1.dounpress("/a.lzh", "/out/");
     ASSERT_EQ(boxes.calls.size(), 1u) << c.what;
     EXPECT_EQ(boxes.calls[0].text, QStringLiteral("正しく処理されませんでした。")) << c.what;

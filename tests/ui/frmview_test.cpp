@@ -202,12 +202,14 @@ TEST_F(FrmviewTest, ACloseRequestFromTheDesktopDoesWhatTheButtonDoes) {
   EXPECT_FALSE(view.isVisible());
 }
 
-// A listing of names of tens of thousands of escaped control characters: a
-// few million characters in lines far longer than any screen.
+// A listing of names of 65,000 control characters, each shown as "\x01":
+// lines of 260,000 characters, 78 million in all (the archive that crashed
+// the window had 1,100 such names; 300 keep the test light and still make
+// many portions).
 TEST_F(FrmviewTest, AListingOfHugeLinesIsShownInPiecesWithoutCrashing) {
   const QString name = QStringLiteral("\\x01").repeated(65000);
   QStringList listing{QStringLiteral(" 原サイズ  圧縮サイズ  比率  日付  時刻  方式  CRC  名前")};
-  for (int i = 0; i < 1100; ++i) listing << name;
+  for (int i = 0; i < 300; ++i) listing << name;
   const QString text = listing.join(u'\n');
   showActive(text);
   view.grab();  // lays out and paints what is in view

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +91,21 @@ TEST_F(ProgressWindowTest, ASlowCallShowsTheWindowHoldsInputAndCancelsAsAFailure
     EXPECT_TRUE(window->barprogress->isVisible());
     EXPECT_EQ(window->barprogress->maximum(), 1000);
     EXPECT_GT(window->barprogress->value(), 0);
+    // The figures beside the bar: at first what is done of all, then the
+    // speed and the time left once they have been measured.
+    const QRegularExpression amounts(QStringLiteral("^(\\d+)%（(\\d+) バイト / 1000 バイト）\n"));
+    EXPECT_TRUE(amounts.match(window->lblfigures->text()).hasMatch()) << window->lblfigures->text().toStdString();
+    QTest::qWait(1200);
+    const QRegularExpression pace(QStringLiteral("\n毎秒 \\d+ バイト、残り 約 \\d+ 秒$"));
+    EXPECT_TRUE(pace.match(window->lblfigures->text()).hasMatch()) << window->lblfigures->text().toStdString();
+    EXPECT_TRUE(window->lblfigures->isVisible());
+    // It belongs to the window the call came from, and does not go away
+    // from it when minimised.
+    EXPECT_EQ(window->parentWidget(), &main());
+    window->showMinimized();
+    QTest::qWait(100);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
     // Clicks and keys on the main window go nowhere, now or later.
     QTest::mouseClick(main().cmdview, Qt::LeftButton);
     QTest::keyClicks(main().txtinputfile, QStringLiteral("zz"));
@@ -156,6 +172,7 @@ TEST_F(OldLibraryTest, RunsOffTheUserInterfaceThreadWithAWindowWithoutBar) {
     ASSERT_NE(window, nullptr);
     sawWindow = true;
     EXPECT_FALSE(window->barprogress->isVisible());
+    EXPECT_FALSE(window->lblfigures->isVisible());
     EXPECT_FALSE(window->cmdcancel->isVisible());
     window->reject();  // Escape: nothing to cancel, the window stays
     EXPECT_TRUE(window->isVisible());

@@ -35,7 +35,7 @@ core::ArchiverReply FakeArchiver::unlha(const QString& command, int bufferSize) 
     replies.pop_front();
     return reply;
   }
-  return {result, output, report};
+  return {result, output};
 }
 
 std::optional<QString> FakeOpenDialog::openFile(const core::OpenDialogRequest& request) {

@@ -71,7 +71,6 @@ class FakeArchiver : public core::ArchiverLibrary {
   core::ArchiverReply unlha(const QString& command, int bufferSize) override;
   int32_t result = 0;
   QString output;
-  QString report;  // the whole report, beside the output cut to the buffer
   std::deque<core::ArchiverReply> replies;  // answered first, one per call; then result and output
   std::vector<ArchiverCall> calls;
 };

@@ -13,12 +13,13 @@ Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
   const bool salvage = command.switches.salvage;
   Report report;
   uint64_t tested = 0, good = 0, damaged = 0, unknownMethod = 0, bytes = 0;
-  // The total is told once it is whole: it stays fixed once reported.
   uint64_t total = 0;
   visitHeaders(
       command.archive, names,
       [&](const lha::Member& member) {
-        if (member.kind == lha::MemberKind::File && filter.matches(member)) total += member.originalSize;
+        progress.check();
+        if (member.kind == lha::MemberKind::File && filter.matches(member))
+          total = lha::Progress::addSaturating(total, member.originalSize);
       },
       salvage);
   progress.addTotal(total);
