@@ -24,10 +24,10 @@ FailureText failuretext(const QString& report) {
     if (namesAFailure(lines[i]) && lines[i].trimmed() != reason) ++failures;
 
   FailureText text;
-  text.summary = failures == 1 ? reason
-                               : QStringLiteral("%1 個のファイルを処理できませんでした。1 個目は「%2」です。")
-                                     .arg(failures)
-                                     .arg(reason);
+  text.summary =
+      failures == 1
+          ? reason
+          : QStringLiteral("%1 個のファイルを処理できませんでした。1 個目は「%2」です。").arg(failures).arg(reason);
   if (lines.size() > 1) text.details = whole;
   return text;
 }

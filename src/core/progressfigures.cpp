@@ -28,7 +28,8 @@ QString durationtext(uint64_t seconds) {
   if (seconds < 60) return QStringLiteral("%1 秒").arg(seconds);
   if (seconds < 3600) {
     const uint64_t rest = seconds % 60;
-    return rest == 0 ? QStringLiteral("%1 分").arg(seconds / 60) : QStringLiteral("%1 分 %2 秒").arg(seconds / 60).arg(rest);
+    return rest == 0 ? QStringLiteral("%1 分").arg(seconds / 60)
+                     : QStringLiteral("%1 分 %2 秒").arg(seconds / 60).arg(rest);
   }
   const uint64_t minutes = (seconds % 3600 + 59) / 60;
   const uint64_t hours = seconds / 3600 + minutes / 60;
@@ -49,8 +50,7 @@ ProgressFigures progressfigures(uint64_t done, uint64_t total, double seconds, u
   }
   const double rate = static_cast<double>(measured) / seconds;
   const auto left = static_cast<uint64_t>(std::ceil(static_cast<double>(total - done) / rate));
-  figures.pace = QStringLiteral("毎秒 %1、残り 約 %2")
-                     .arg(bytestext(static_cast<uint64_t>(rate)), durationtext(left));
+  figures.pace = QStringLiteral("毎秒 %1、残り 約 %2").arg(bytestext(static_cast<uint64_t>(rate)), durationtext(left));
   return figures;
 }
 

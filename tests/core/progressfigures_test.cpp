@@ -5,6 +5,7 @@
 namespace {
 
 TEST(ProgressFigures, BytesAreToldInTheirLargestWholeUnit) {
+  // clang-format off
   const std::pair<uint64_t, const char16_t*> cases[] = {
       {0, u"0 バイト"},
       {1023, u"1023 バイト"},
@@ -15,17 +16,16 @@ TEST(ProgressFigures, BytesAreToldInTheirLargestWholeUnit) {
       {3'221'225'472, u"3.0 GB"},
       {UINT64_MAX, u"16.0 EB"},  // the top of the range, in a double
   };
+  // clang-format on
   for (const auto& [bytes, text] : cases) EXPECT_EQ(core::bytestext(bytes), QString::fromUtf16(text)) << bytes;
 }
 
 TEST(ProgressFigures, TimesLeftAreToldInSecondsMinutesAndHours) {
   const std::pair<uint64_t, const char16_t*> cases[] = {
-      {0, u"0 秒"},          {59, u"59 秒"},           {60, u"1 分"},           {130, u"2 分 10 秒"},
-      {3599, u"59 分 59 秒"}, {3600, u"1 時間"},         {3900, u"1 時間 5 分"}, {3601, u"1 時間 1 分"},
-      {7170, u"2 時間"},
+      {0, u"0 秒"},      {59, u"59 秒"},         {60, u"1 分"},          {130, u"2 分 10 秒"}, {3599, u"59 分 59 秒"},
+      {3600, u"1 時間"}, {3900, u"1 時間 5 分"}, {3601, u"1 時間 1 分"}, {7170, u"2 時間"},
   };
-  for (const auto& [seconds, text] : cases)
-    EXPECT_EQ(core::durationtext(seconds), QString::fromUtf16(text)) << seconds;
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(core::durationtext(seconds), QString::fromUtf16(text)) << seconds;
 }
 
 TEST(ProgressFigures, PercentAmountsSpeedAndTimeLeft) {

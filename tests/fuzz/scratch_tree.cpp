@@ -110,7 +110,7 @@ void emptyFolder(const fs::path& folder) {
 }
 
 void checkTree(const fs::path& root, const std::string& report) {
-  walk(root, root, ".unlha-" + std::to_string(getpid()) + "-", report);
+  walk(root, root, ".unlha-", report);
 }
 
 }  // namespace fuzzsupport

@@ -29,7 +29,7 @@ void emptyFolder(const std::filesystem::path& folder);
 
 // Walks everything below `root` without following links, and fails when it
 // finds anything but files, folders and links; a set-user-id or set-group-id
-// bit; a temporary file of this process (".unlha-PID-…"); or a link whose
+// bit; a temporary file (".unlha-TAG-PID-…"); or a link whose
 // target is absolute or, followed as the kernel would follow it (through the
 // links on disk), leads outside `root`. Opens up folders without access as it
 // goes. `report` is printed with a failure.

@@ -140,6 +140,7 @@ TEST_F(DamagedArchives, EachDamageAtEachLevelIsReachedReportedAndRebuiltAsFarAsI
   const auto overwrite = [](std::string bytes, uint64_t at, const std::string& with) {
     return bytes.replace(at, with.size(), with);
   };
+  // clang-format off
   const std::vector<Damage> damages = {
       {"data of one member",
        [&](const Layout& l) { return overwrite(l.bytes, (l.headers[2] + l.headers[3]) / 2, std::string(50, 'Z')); },
@@ -210,6 +211,7 @@ TEST_F(DamagedArchives, EachDamageAtEachLevelIsReachedReportedAndRebuiltAsFarAsI
        [](const Layout& l) { return l.bytes + testsupport::rawLevel2Archive(members("g", 2)); }, all,
        all + names({1, 2}, "g"), [](const Layout&) { return Regions{}; }, true, true},
   };
+  // clang-format on
   const std::vector<std::pair<int, std::function<std::string(const std::vector<RawMember>&)>>> levels = {
       {0, testsupport::rawLevel0Archive}, {1, testsupport::rawLevel1Archive}, {2, testsupport::rawLevel2Archive}};
   testsupport::writeFile(scratch_.path() / "n1.txt", "new");

@@ -46,7 +46,9 @@ mode_t defaultFileMode() {
 AtomicFile::AtomicFile(const std::string& target, mode_t mode) : AtomicFile(target, mode, openFolderOf(target)) {}
 
 AtomicFile::AtomicFile(const std::string& target, mode_t mode, lha::FileHandle folder)
-    : target_(target), folder_(std::move(folder)), scratch_(folder_.fd(), 0600, target), mode_(mode) {}
+    : target_(target), folder_(std::move(folder)), scratch_(folder_.fd(), 0600, target), mode_(mode) {
+  removeLeftovers(folder_.fd());
+}
 
 std::unique_ptr<ScratchFile> AtomicFile::unnamedBeside() const {
   auto scratch = std::make_unique<ScratchFile>(folder_.fd(), 0600, target_);

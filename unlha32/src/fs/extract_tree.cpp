@@ -148,6 +148,11 @@ ExtractTree::WriteOutcome ExtractTree::writeFile(const std::vector<std::string>&
     if (!replace && S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return WriteOutcome::KeptNewer;
   }
 
+  // What a process killed while it replaced a file here left behind goes
+  // first (fs/temporary_names.h), once per folder.
+  struct stat folder;
+  if (fstat(dir, &folder) == 0 && cleaned_.insert({folder.st_dev, folder.st_ino}).second) removeLeftovers(dir);
+
   // The data goes into a scratch file in the folder (fs/scratch_file.h),
   // which gets its name only once it is complete and checked.
   ScratchFile file(dir, attributes.unixMode ? 0600 : 0666, shownName);

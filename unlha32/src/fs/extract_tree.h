@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,7 @@ class ExtractTree {
     lha::FileHandle folder;
   };
   std::vector<OpenStep> chain_;
+  std::set<std::pair<dev_t, ino_t>> cleaned_;  // folders rid of leftovers (removeLeftovers)
   std::vector<Folder> folders_;
   std::vector<Link> links_;
 };

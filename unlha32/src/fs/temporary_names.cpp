@@ -1,16 +1,22 @@
 #include "fs/temporary_names.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace unlha {
 
@@ -65,15 +71,78 @@ void installHandlers() {
 
 }  // namespace
 
+namespace {
+
+constexpr char kMarker[] = ".unlha-";
+
+// This boot of this machine and this process-id namespace, as 8 hex digits:
+// a process id means something only where both are ours.
+const std::string& ourTag() {
+  static const std::string tag = [] {
+    std::string seed;
+    if (FILE* boot = std::fopen("/proc/sys/kernel/random/boot_id", "re")) {
+      char id[64] = {};
+      if (std::fgets(id, sizeof id, boot) != nullptr) seed = id;
+      std::fclose(boot);
+    }
+    char ns[64] = {};
+    const ssize_t n = readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
+    if (n > 0) seed.append(ns, static_cast<size_t>(n));
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : seed) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", hash);
+    return std::string(text);
+  }();
+  return tag;
+}
+
+// The process id of a name made by temporaryNameFor() with our tag; 0 for
+// any other name.
+pid_t leftoverProcess(const char* name) {
+  const std::string& tag = ourTag();
+  const size_t marker = sizeof kMarker - 1;
+  if (std::strncmp(name, kMarker, marker) != 0 || std::strncmp(name + marker, tag.c_str(), tag.size()) != 0 ||
+      name[marker + tag.size()] != '-')
+    return 0;
+  char* end = nullptr;
+  const long pid = std::strtol(name + marker + tag.size() + 1, &end, 10);
+  if (pid <= 0 || end == nullptr || *end != '-') return 0;
+  return static_cast<pid_t>(pid);
+}
+
+}  // namespace
+
 std::string temporaryNameFor(const std::string& name) {
   static std::atomic<unsigned> counter{0};
   const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".%d.%u.%llx.tmp", static_cast<int>(getpid()), counter.fetch_add(1),
-                static_cast<unsigned long long>(ticks) & 0xFFFFFF);
+  char prefix[96];
+  std::snprintf(prefix, sizeof prefix, "%s%s-%d-%u-%llx.", kMarker, ourTag().c_str(), static_cast<int>(getpid()),
+                counter.fetch_add(1), static_cast<unsigned long long>(ticks) & 0xFFFFFF);
   std::string base = name;
-  if (base.size() > 180) base.resize(180);  // stays below NAME_MAX with the suffix
-  return "." + base + suffix;
+  if (base.size() > 180) base.resize(180);  // stays below NAME_MAX with the prefix
+  return prefix + base;
+}
+
+void removeLeftovers(int folder) {
+  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return;
+  DIR* dir = fdopendir(copy);
+  if (dir == nullptr) {
+    close(copy);
+    return;
+  }
+  rewinddir(dir);
+  const pid_t self = getpid();
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') continue;
+    const pid_t owner = leftoverProcess(entry->d_name);
+    if (owner == 0 || owner == self || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (fstatat(copy, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) unlinkat(copy, entry->d_name, 0);
+  }
+  closedir(dir);
 }
 
 TemporaryName::TemporaryName(int folder, const std::string& name) {

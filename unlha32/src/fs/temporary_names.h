@@ -25,8 +25,17 @@
 namespace unlha {
 
 // A hidden name for a file on its way to becoming `name`, which no other call
-// of ours uses at the same time: process id, a counter and the clock.
+// of ours uses at the same time: ".unlha-TAG-PID-N-CLOCK.name", where TAG
+// stands for this boot of this machine and its process-id namespace, PID is
+// the process, N a counter, CLOCK the clock's low bits.
 std::string temporaryNameFor(const std::string& name);
+
+// Removes from the folder open as `folder` what a process killed outright
+// (SIGKILL, a power cut aside) left under such names: files and links whose
+// TAG is ours and whose process no longer runs. Folders, other names and the
+// names of running processes (and of other machines sharing the folder) stay.
+// Called by each command that writes into a folder, before it commits there.
+void removeLeftovers(int folder);
 
 class TemporaryName {
  public:
