@@ -185,7 +185,8 @@ std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::N
       }
     }
   } catch (const lha::Error& e) {
-    failWith(e);
+    if (salvage) failWith(e);
+    refuseRewrite(e);
   }
   return members;
 }
