@@ -27,8 +27,11 @@ bool MainCommands::inputexists(const QString& input) {
 
 void MainCommands::inputselect(MainFields& fields) {
   const std::optional<QString> chosen = openDialog_.openFile(inputselectrequest());
-  if (!chosen) return;
-  fields.setInput(*chosen);
+  if (chosen) inputchosen(fields, *chosen);
+}
+
+void MainCommands::inputchosen(MainFields& fields, const QString& path) {
+  fields.setInput(path);
   fields.setOutput(dirpart(fields.input(), separator_));
 }
 

@@ -35,6 +35,8 @@ class MainCommands {
   // The Open dialog; a chosen file goes to the input field and its directory
   // to the output field. Cancel changes nothing.
   void inputselect(MainFields& fields);
+  // A file dropped on the window: taken as the Open dialog's choice.
+  void inputchosen(MainFields& fields, const QString& path);
   // Packs the input. An output ending in the separator names a directory: the
   // archive name is then derived beside the input and confirmed first.
   void press(MainFields& fields);

@@ -1,5 +1,7 @@
 #include "core/module1.h"
 
+#include "core/failurereport.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <limits>
@@ -8,20 +10,6 @@
 namespace core {
 
 namespace {
-
-// The most of a report that the error box shows (a failed listing brings the
-// whole listing).
-constexpr qsizetype kDetailLines = 12;
-
-// The report as the error box's detail: which file, and why.
-QString detailOf(const QString& report) {
-  QStringList lines = report.trimmed().split(u'\n');
-  if (lines.size() > kDetailLines) {
-    lines.resize(kDetailLines);
-    lines << QStringLiteral("…");
-  }
-  return lines.join(u'\n');
-}
 
 // A report cut to its buffer ends with the line "（以下 N バイト省略）" and
 // no line break after it (a whole report ends with one): N, or nothing when
@@ -39,11 +27,12 @@ std::optional<qint64> omittedBytes(const QString& report) {
 
 }  // namespace
 
-void Module1::tell(const ArchiverReply& reply) {
-  if (reply.result != 0) {
-    boxes_.messageBox(QStringLiteral("正しく処理されませんでした。"), Buttons::Ok, Icon::Error,
-                      QStringLiteral("エラー"), detailOf(reply.output));
-  }
+void Module1::tell(const ArchiverReply& reply, bool listing) {
+  if (reply.result == 0) return;
+  const QString& report = reply.report.isEmpty() ? reply.output : reply.report;
+  const FailureText text = listing ? listingfailuretext(report) : failuretext(report);
+  boxes_.messageBox(QStringLiteral("正しく処理されませんでした。"), Buttons::Ok, Icon::Error, QStringLiteral("エラー"),
+                    text.summary, text.details);
 }
 
 ArchiverReply Module1::call(const QString& command, int bufferSize) {
@@ -74,7 +63,7 @@ bool Module1::doview(const QString& archive) {
     if (size > std::numeric_limits<int32_t>::max()) break;
     reply = archiver_.unlha(command, static_cast<int>(size));
   }
-  tell(reply);
+  tell(reply, true);
   listing_.showListing(reply.output);
   return reply.result == 0;
 }

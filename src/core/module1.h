@@ -36,8 +36,10 @@ class Module1 {
   // ends the program.
   int16_t viewonly = 0;
 
-  // The error box, with the library's report, when the call failed.
-  void tell(const ArchiverReply& reply);
+  // The error box when the call failed: the reason (how many failed, and the
+  // first), the whole report behind it; for a listing the reason alone, as
+  // the listing window shows the rest.
+  void tell(const ArchiverReply& reply, bool listing = false);
 
  private:
   ArchiverReply call(const QString& command, int bufferSize);

@@ -1,5 +1,7 @@
 #include "core/pathrules.h"
 
+#include <QStringList>
+
 namespace core {
 
 QString lowertext(const QString& text) {
@@ -37,6 +39,28 @@ bool hasextension(const QString& path, QChar separator) {
 
 QString lzhname(const QString& path, QChar separator) {
   return withoutextension(path, separator) + QStringLiteral(".lzh");
+}
+
+QString namedpath(const QString& path, const QString& currentDirectory, QChar separator) {
+  QString trimmed = path;
+  while (trimmed.size() > 1 && trimmed.endsWith(separator)) trimmed.chop(1);
+  const QString last = trimmed.mid(trimmed.lastIndexOf(separator) + 1);
+  if (last != u"." && last != u"..") return trimmed;
+
+  const bool absolute = trimmed.startsWith(separator) || (trimmed.size() > 1 && trimmed[1] == u':');
+  const QString whole = absolute ? trimmed : currentDirectory + separator + trimmed;
+  // The first part is the root: empty before a leading separator, or a drive.
+  QStringList kept;
+  for (const QString& part : whole.split(separator)) {
+    if (kept.isEmpty()) {
+      kept << part;
+    } else if (part == u"..") {
+      if (kept.size() > 1) kept.removeLast();
+    } else if (!part.isEmpty() && part != u".") {
+      kept << part;
+    }
+  }
+  return kept.size() == 1 ? kept.first() + separator : kept.join(separator);
 }
 
 }  // namespace core

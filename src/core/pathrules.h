@@ -40,6 +40,12 @@ QString withoutextensions(const QString& path, QChar separator = kSeparator);
 // ".lzh" added.
 bool hasextension(const QString& path, QChar separator = kSeparator);
 
+// The path as the name of what it names: without final separators, and with
+// a last component "." or ".." resolved (a relative path against
+// `currentDirectory`), so that "資料/" gives "資料" and "." the current
+// folder's path. "." and ".." are taken by their text, as the shell does.
+QString namedpath(const QString& path, const QString& currentDirectory, QChar separator = kSeparator);
+
 // The archive name beside an input file: the input as it is, with the
 // extension of its last component replaced by "lzh", or ".lzh" appended where
 // it has none.

@@ -23,9 +23,10 @@ class MessageBoxService {
   virtual ~MessageBoxService() = default;
   // Modal. An empty title shows kProgramTitle. Closing the box from its title
   // bar or with Escape answers AnswerCancel. A `detail` shows below the text,
-  // in smaller print (the archiver's report after a failure).
+  // in smaller print (the summary of the archiver's report after a failure);
+  // a `report` is shown whole on demand.
   virtual int messageBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
-                         const QString& detail = QString()) = 0;
+                         const QString& detail = QString(), const QString& report = QString()) = 0;
 };
 
 class InputBoxService {
@@ -81,6 +82,7 @@ class ProgramInfo {
   virtual QString directory() = 0;    // the program file's directory, no final separator
   virtual QString baseName() = 0;     // the program file's name without extension ("pexra")
   virtual QString commandLine() = 0;  // the arguments after the program's name, joined with one blank
+  virtual QString workingDirectory() = 0;  // the folder the program was started in, no final separator
 };
 
 class ProgramEnd {
@@ -94,6 +96,7 @@ class ProgramEnd {
 struct ArchiverReply {
   int32_t result = 0;  // 0 success
   QString output;      // the buffer up to its first NUL, or the whole buffer
+  QString report = QString();  // the whole report, where the library hands it over (output may be cut)
 };
 
 class ArchiverLibrary {

@@ -8,6 +8,17 @@ namespace core {
 
 namespace {
 constexpr int kFailureStatus = 1;
+
+// The archive name proposed for packing what `named` names: its name without
+// extensions. For an archive that would be the archive itself ("memo.lzh"
+// gives "memo", which the library makes "memo.lzh" again), so an archive gets
+// a name beside it ("memo_lzh").
+QString pressproposal(const QString& named) {
+  const QString proposal = withoutextensions(named);
+  if (proposal + QStringLiteral(".lzh") != named) return proposal;
+  const QString stem = withoutextension(named);
+  return stem + u'_' + named.mid(stem.size() + 1);
+}
 }  // namespace
 
 // The compiler does not carry [[noreturn]] through a virtual call, so the end
@@ -49,7 +60,9 @@ void ShellMode::confirmquit() {
 }
 
 void ShellMode::press(const QString& path) {
-  const QString proposal = withoutextensions(path);
+  // Named by what the path names: "資料/" and "." are folders with names.
+  const QString named = namedpath(path, program_.workingDirectory());
+  const QString proposal = pressproposal(named);
   QString archive;
   for (;;) {
     archive = inputs_.inputBox(QStringLiteral("圧縮先のファイル名を入力して下さい。拡張子は不要です。"),
@@ -60,7 +73,7 @@ void ShellMode::press(const QString& path) {
 
   const std::optional<int> attributes = attributes_.attributes(path);
   const bool folder = attributes && (*attributes & kAttributeDirectory) != 0;
-  const QString files = folder ? path + kSeparator + QStringLiteral("*.*") : path;
+  const QString files = folder ? addbslash(named) + QStringLiteral("*.*") : path;
 
   if (!module1_.dopress(files, archive, folder ? 1 : 0)) endProgram(kFailureStatus);
   // The library adds ".lzh" only to a name without an extension; the message

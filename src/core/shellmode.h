@@ -14,8 +14,8 @@ namespace core {
 class ShellMode {
  public:
   ShellMode(Module1& module1, MessageBoxService& boxes, InputBoxService& inputs, AttributeQuery& attributes,
-            ProgramEnd& end)
-      : module1_(module1), boxes_(boxes), inputs_(inputs), attributes_(attributes), end_(end) {}
+            ProgramInfo& program, ProgramEnd& end)
+      : module1_(module1), boxes_(boxes), inputs_(inputs), attributes_(attributes), program_(program), end_(end) {}
 
   // Runs shell mode for a non-empty command line. Returns only when the user
   // chose to view: the listing window is then shown and viewonly is 1; the
@@ -35,6 +35,7 @@ class ShellMode {
   MessageBoxService& boxes_;
   InputBoxService& inputs_;
   AttributeQuery& attributes_;
+  ProgramInfo& program_;
   ProgramEnd& end_;
 };
 

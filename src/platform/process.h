@@ -16,6 +16,7 @@ class ProcessInfo : public core::ProgramInfo {
   // The arguments after the program's own name, joined with one blank, with
   // nothing added and nothing removed.
   QString commandLine() override;
+  QString workingDirectory() override;
 
  private:
   QStringList arguments_;

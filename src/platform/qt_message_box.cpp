@@ -1,11 +1,14 @@
 #include "platform/qt_message_box.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+
+#include "platform/box_width.h"
 
 namespace platform {
 
@@ -48,10 +51,20 @@ void placeBeside(QDialog& box, const QWidget* owner) {
   box.move(x, y);
 }
 
+// A message box sizes itself for short texts and breaks a long path over
+// lines, at any character; a strut in its layout gives a path room.
+void widen(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  const int width = boxWidth(box, box.text().split(u'\n') + box.informativeText().split(u'\n'));
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 }  // namespace
 
 int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
-                             const QString& detail) {
+                             const QString& detail, const QString& report) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(title.isEmpty() ? core::kProgramTitle : title);
   box.setText(text);
@@ -63,6 +76,8 @@ int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::I
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
       label->setTextFormat(Qt::PlainText);
   }
+  // Qt's details pane: plain text, behind its own button.
+  if (!report.isEmpty()) box.setDetailedText(report);
 
   QPushButton* ok = nullptr;
   QPushButton* cancel = nullptr;
@@ -86,6 +101,7 @@ int QtMessageBox::messageBox(const QString& text, core::Buttons buttons, core::I
       break;
   }
   box.setDefaultButton(ok != nullptr ? ok : yes);
+  widen(box);
   placeBeside(box, box.parentWidget());
   box.exec();
 

@@ -11,7 +11,7 @@ namespace platform {
 class QtMessageBox : public core::MessageBoxService {
  public:
   int messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
-                 const QString& detail = QString()) override;
+                 const QString& detail = QString(), const QString& report = QString()) override;
 };
 
 }  // namespace platform

@@ -25,6 +25,9 @@ namespace ui {
 namespace {
 
 constexpr QSize kStartSize(880, 560);
+// Qt's own file dialogs, as the program's Open dialog: the desktop's native
+// ones need services (a portal, D-Bus) that a plain X session may lack.
+constexpr QFileDialog::Options kDialogs = QFileDialog::DontUseNativeDialog;
 // Names shown in the question before files replace members of their names.
 constexpr qsizetype kNamesInQuestion = 10;
 
@@ -145,11 +148,13 @@ frmbrowse::frmbrowse(Forms& forms, const QString& archive)
   connect(mnutestall, &QAction::triggered, this, [this] { testMembers(true); });
   connect(mnudelete, &QAction::triggered, this, &frmbrowse::deleteChosen);
   connect(mnuaddfiles, &QAction::triggered, this, [this] {
-    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("追加するファイル"));
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("追加するファイル"), QString(), QString(), nullptr, kDialogs);
     if (!files.isEmpty()) addFiles(files);
   });
   connect(mnuaddfolder, &QAction::triggered, this, [this] {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("追加するフォルダー"));
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("追加するフォルダー"), QString(),
+                                                             kDialogs | QFileDialog::ShowDirsOnly);
     if (!folder.isEmpty()) addFiles({folder});
   });
   connect(mnuopen, &QAction::triggered, this, [this] { openChosen(); });
@@ -231,7 +236,8 @@ std::vector<int> frmbrowse::chosenNodes() const {
 
 QString frmbrowse::chooseFolder() {
   return QFileDialog::getExistingDirectory(this, QStringLiteral("解凍先のフォルダー"),
-                                           QFileInfo(browser_.archive()).absolutePath());
+                                           QFileInfo(browser_.archive()).absolutePath(),
+                                           kDialogs | QFileDialog::ShowDirsOnly);
 }
 
 void frmbrowse::extractTo(const QString& folder, bool all) {

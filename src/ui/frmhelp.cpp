@@ -16,6 +16,7 @@
 
 #include "core/helptopics.h"
 #include "platform/fonts.h"
+#include "ui/dialog_keys.h"
 #include "ui/forms.h"
 #include "ui/program_icon.h"
 
@@ -105,7 +106,10 @@ frmhelp::frmhelp(Forms& forms) : QWidget(nullptr), forms_(forms) {
   cmdclose = new QPushButton(QStringLiteral("閉じる"), this);
   cmdclose->setObjectName(QStringLiteral("cmdclose"));
   cmdclose->setGeometry(kCloseButton);
+  // Enter presses the button that has the focus, as in a dialog.
+  cmdclose->setAutoDefault(true);
   connect(cmdclose, &QPushButton::clicked, this, &frmhelp::cmdclose_Click);
+  closeOnEscape(this, &frmhelp::cmdclose_Click);
 
   setTabOrder(cmbhelp, txthelp);
   setTabOrder(txthelp, cmdclose);

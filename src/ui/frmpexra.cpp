@@ -1,6 +1,11 @@
 #include "ui/frmpexra.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "platform/fonts.h"
+#include "platform/title_bar.h"
 #include "ui/forms.h"
 #include "ui/frmver.h"
 #include "ui/program_icon.h"
@@ -61,6 +67,16 @@ class WrappingButton : public QPushButton {
   }
 };
 
+// The one local file or folder a drag carries, as a path; empty for anything
+// else (several files, an address that is no local file, text).
+QString droppedPath(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return QString();
+  const QUrl url = data->urls().first();
+  if (!url.isLocalFile()) return QString();
+  // A folder's address may end in a separator; the path names the folder.
+  return QDir::cleanPath(url.toLocalFile());
+}
+
 QLineEdit* field(QWidget* parent, const char* name, const QString& tip, const QRect& place) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
@@ -86,6 +102,7 @@ frmpexra::frmpexra(Forms& forms)
       commands_(forms.module1(), forms.services().boxes, forms.services().openDialog),
       inner_(new QWidget(this)) {
   setObjectName(QStringLiteral("frmpexra"));
+  platform::askForTitleBar(this, platform::TitleButtons::None);
   setWindowTitle(QStringLiteral("PEXRA"));
   setWindowIcon(programIcon());
   // The Japanese system font the fixed layout was drawn for.
@@ -141,6 +158,11 @@ frmpexra::frmpexra(Forms& forms)
   setTabOrder(cmdunpress, cmdcan);
   txtinputfile->setFocus();
 
+  // The fields take drops as the window does, not as text.
+  setAcceptDrops(true);
+  txtinputfile->installEventFilter(this);
+  txtoutputfile->installEventFilter(this);
+
   // The picker is the default button: Enter in either field presses it.
   connect(txtinputfile, &QLineEdit::returnPressed, cmdinputselect, &QPushButton::click);
   connect(txtoutputfile, &QLineEdit::returnPressed, cmdinputselect, &QPushButton::click);
@@ -174,6 +196,36 @@ void frmpexra::mnuver_Click() {
   ver.show();
   ver.raise();
   ver.activateWindow();
+}
+
+// Accepts a drag or drop that carries a local file, refuses any other.
+bool frmpexra::takesDrop(QDropEvent* event) {
+  if (droppedPath(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+void frmpexra::dragEnterEvent(QDragEnterEvent* event) { takesDrop(event); }
+void frmpexra::dragMoveEvent(QDragMoveEvent* event) { takesDrop(event); }
+
+void frmpexra::dropEvent(QDropEvent* event) {
+  if (takesDrop(event)) commands_.inputchosen(*this, droppedPath(event->mimeData()));
+}
+
+bool frmpexra::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txtinputfile || watched == txtoutputfile) {
+    switch (event->type()) {
+      case QEvent::DragEnter: dragEnterEvent(static_cast<QDragEnterEvent*>(event)); return true;
+      case QEvent::DragMove: dragMoveEvent(static_cast<QDragMoveEvent*>(event)); return true;
+      case QEvent::Drop: dropEvent(static_cast<QDropEvent*>(event)); return true;
+      default: break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void frmpexra::closeEvent(QCloseEvent* event) {

@@ -58,8 +58,15 @@ class frmpexra : public QWidget, private core::MainFields {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // A local file dropped anywhere on the window, its fields included, fills
+  // the fields as the Open dialog does; any other drop is refused.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool takesDrop(QDropEvent* event);
   QString input() override;
   QString output() override;
   void setInput(const QString& text) override;

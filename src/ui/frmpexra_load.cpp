@@ -22,7 +22,8 @@ void frmpexra::Form_Load() {
     return;
   }
 
-  core::ShellMode shell(forms_.module1(), services.boxes, services.inputs, services.attributes, services.end);
+  core::ShellMode shell(forms_.module1(), services.boxes, services.inputs, services.attributes, services.program,
+                        services.end);
   shell.run(path);  // returns only when it shows a listing
   hide();
   frmview& view = forms_.view();

@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "platform/fonts.h"
+#include "platform/title_bar.h"
+#include "ui/dialog_keys.h"
 #include "ui/program_icon.h"
 #include "ui/window_flags.h"
 
@@ -50,6 +52,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QPoint pla
 
 frmver::frmver() : QWidget(nullptr, kNoControlBox) {
   setObjectName(QStringLiteral("frmver"));
+  platform::askForTitleBar(this, platform::TitleButtons::None);
   setWindowTitle(QStringLiteral("PEXRA"));
   setWindowIcon(programIcon());
   setAutoFillBackground(true);
@@ -91,12 +94,18 @@ frmver::frmver() : QWidget(nullptr, kNoControlBox) {
   cmdok->setDefault(true);
   cmdok->setFocus();
   connect(cmdok, &QPushButton::clicked, this, &frmver::cmdok_Click);
+  closeOnEscape(this, &frmver::cmdok_Click);
 
   setGeometry(kInnerArea);
   setFixedSize(kInnerArea.size());
 }
 
 void frmver::cmdok_Click() { hide(); }
+
+void frmver::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  cmdok->setFocus();
+}
 
 void frmver::closeEvent(QCloseEvent* event) {
   // A close request from the desktop does what OK does.

@@ -26,6 +26,8 @@ class frmver : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // OK has the focus each time the window comes up, so that Enter presses it.
+  void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace ui

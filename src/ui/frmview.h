@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
-class QLabel;
+#include "ui/listing_text.h"
+
 class QPushButton;
-class QScrollArea;
 
 namespace ui {
 
@@ -18,12 +18,12 @@ class frmview : public QWidget {
  public:
   explicit frmview(Forms& forms);
 
-  // Replaces the listing and shows the window modeless; a window already on
-  // the screen keeps its place and size.
+  // Replaces the listing and shows the window modeless, at the listing's
+  // top; a window already on the screen keeps its place and size.
   void showListing(const QString& text);
 
-  QLabel* lblview;
   QPushButton* cmdclose;
+  ListingText* lblview;
 
  public slots:
   // Ends the program while shell mode shows a listing, else hides the window.
@@ -32,12 +32,10 @@ class frmview : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void fitLabel();
-
   Forms& forms_;
-  QScrollArea* scroller_;
 };
 
 }  // namespace ui

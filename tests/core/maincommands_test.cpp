@@ -24,9 +24,9 @@ struct Boxes : FakeMessageBox {
   Fields* fields = nullptr;
   QStringList outputBehind;
   int messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
-                 const QString& detail = QString()) override {
+                 const QString& detail = QString(), const QString& report = QString()) override {
     outputBehind << fields->out;
-    return FakeMessageBox::messageBox(text, buttons, icon, title, detail);
+    return FakeMessageBox::messageBox(text, buttons, icon, title, detail, report);
   }
 };
 

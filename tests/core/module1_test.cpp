@@ -74,21 +74,54 @@ TEST_F(Module1Test, ViewShowsTheListingWhateverTheResult) {
   EXPECT_EQ(boxes.calls.size(), 1u);
 }
 
-TEST_F(Module1Test, TheErrorBoxShowsTheLibrarysReportAsDetail) {
-  archiver.result = 7;
-  archiver.output = QStringLiteral("新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました\n");
-  module1.dounpress("/a.lzh", "/out/");
+TEST_F(Module1Test, TheErrorBoxSummarisesTheWholeReportAndHoldsItAsDetails) {
+  struct Case {
+    const char* what;
+    QString output;  // cut to the buffer
+    QString report;  // whole
+    QString summary;
+    QString details;
+  };
+  // The library's report after six kept files: the reason naming the first,
+  // the summary of what was done, then one line for each further file.
+  QStringList six{QStringLiteral("新しいファイルを残しました: 資料/f1.txt"), QStringLiteral("0 個のファイルを解凍しました（0 バイト）。")};
+  for (int i = 2; i <= 6; ++i) six << QStringLiteral("新しいファイルを残しました: 資料/f%1.txt").arg(i);
+  const QString whole = six.join(u'\n') + u'\n';
+  const Case cases[] = {
+      {"one failure, whole", "書き込みエラー: big.bin（ディスクの空きがありません）\n", QString(),
+       "書き込みエラー: big.bin（ディスクの空きがありません）", QString()},
+      {"one failure and the summary", "新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました。\n",
+       QString(), "新しいファイルを残しました: memo.txt",
+       "新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました。"},
+      {"six failures, cut to the buffer and whole beside it", whole.left(100) + "（以下 120 バイト省略）", whole,
+       "6 個のファイルを処理できませんでした。1 個目は「新しいファイルを残しました: 資料/f1.txt」です。",
+       whole.trimmed()},
+      {"no report at all", QString(), QString(), QString(), QString()},
+  };
+  for (const Case& c : cases) {
+    boxes.calls.clear();
+    archiver.result = 7;
+    archiver.output = c.output;
+    archiver.report = c.report;
+    module1.dounpress("/a.lzh", "/out/");
+    ASSERT_EQ(boxes.calls.size(), 1u) << c.what;
+    EXPECT_EQ(boxes.calls[0].text, QStringLiteral("正しく処理されませんでした。")) << c.what;
+    EXPECT_EQ(boxes.calls[0].detail, c.summary) << c.what;
+    EXPECT_EQ(boxes.calls[0].report, c.details) << c.what;
+  }
+}
+
+TEST_F(Module1Test, AFailedListingsBoxHoldsTheReasonAloneNotTheTable) {
+  archiver.result = 8;
+  archiver.output = QStringLiteral(
+      "書庫が途中で切れています: cut.lzh（94 バイト目のヘッダー）\n"
+      "  原サイズ 圧縮サイズ 圧縮率 日付       時刻     方式  CRC  名前\n"
+      "         2          2 100.0% 2026-12-21 05:22:57 -lh0- 9795 f1.txt\n");
+  module1.doview("/cut.lzh");
   ASSERT_EQ(boxes.calls.size(), 1u);
-  EXPECT_EQ(boxes.calls[0].text, QStringLiteral("正しく処理されませんでした。"));
-  EXPECT_EQ(boxes.calls[0].detail,
-            QStringLiteral("新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました"));
-  // A failed listing brings a whole listing: the box shows its beginning.
-  QStringList lines;
-  for (int i = 0; i < 40; ++i) lines << QStringLiteral("line %1").arg(i);
-  archiver.output = lines.join(u'\n');
-  module1.doview("/a.lzh");
-  ASSERT_EQ(boxes.calls.size(), 2u);
-  EXPECT_EQ(boxes.calls[1].detail, (lines.mid(0, 12) << QStringLiteral("…")).join(u'\n'));
+  EXPECT_EQ(boxes.calls[0].detail, QStringLiteral("書庫が途中で切れています: cut.lzh（94 バイト目のヘッダー）"));
+  EXPECT_EQ(boxes.calls[0].report, QString()) << "the listing window shows the table";
+  EXPECT_EQ(listing.shown.back(), archiver.output);
 }
 
 TEST_F(Module1Test, ACutListingIsAskedForAgainWithRoomForAllOfIt) {

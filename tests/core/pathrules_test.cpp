@@ -104,6 +104,34 @@ TEST(PathRules, WithoutextensionsCutsTheLastComponentAtItsFirstDot) {
     EXPECT_EQ(core::withoutextensions(q(c.input), c.separator), q(c.expected)) << q(c.input).toStdString();
 }
 
+TEST(PathRules, NamedpathDropsFinalSeparatorsAndResolvesDotAndDotDot) {
+  struct Named {
+    const char16_t* input;
+    const char16_t* current;
+    const char16_t* expected;
+    char16_t separator;
+  };
+  const Named cases[] = {
+      {u"資料フォルダ/", u"/home/u", u"資料フォルダ", u'/'},
+      {u"dir//", u"/home/u", u"dir", u'/'},
+      {u"/home/u/a.txt", u"/x", u"/home/u/a.txt", u'/'},
+      {u".", u"/home/u/作業", u"/home/u/作業", u'/'},
+      {u"./", u"/home/u/作業", u"/home/u/作業", u'/'},
+      {u"..", u"/home/u/作業", u"/home/u", u'/'},
+      {u"../..", u"/home/u/作業", u"/home", u'/'},
+      {u"a/b/..", u"/home/u", u"/home/u/a", u'/'},
+      {u"/srv/./data/.", u"/home/u", u"/srv/data", u'/'},
+      {u"/..", u"/home/u", u"/", u'/'},
+      {u"/", u"/home/u", u"/", u'/'},
+      {u"..", u"/", u"/", u'/'},
+      {u"C:\\Work\\Data\\", u"C:\\", u"C:\\Work\\Data", u'\\'},
+      {u".", u"C:\\Work", u"C:\\Work", u'\\'},
+      {u"..", u"C:\\Work", u"C:\\", u'\\'},
+  };
+  for (const Named& c : cases)
+    EXPECT_EQ(core::namedpath(q(c.input), q(c.current), c.separator), q(c.expected)) << q(c.input).toStdString();
+}
+
 TEST(PathRules, HasextensionIsTheLibrarysTestForAddingLzh) {
   struct Answer {
     const char16_t* input;

@@ -20,9 +20,10 @@ class ShellModeTest : public ::testing::Test {
   FakeInputBox inputs;
   FakeListing listing;
   FakeAttributes attributes;
+  FakeProgramInfo program;
   FakeProgramEnd end;
   core::Module1 module1{archiver, boxes, listing, attributes};
-  core::ShellMode shell{module1, boxes, inputs, attributes, end};
+  core::ShellMode shell{module1, boxes, inputs, attributes, program, end};
 
   // Runs shell mode; the exit status, or -1 when it returned (view).
   int run(const QString& path) {
@@ -71,6 +72,19 @@ TEST_F(ShellModeTest, PacksAPathWithoutLzhAfterAskingForTheArchiveName) {
        "/home/u/Data.tar.GZ を /home/u/arc.lzh に圧縮しました。"},
       {"/home/u/v1.2/.profile.bak", 32, "/home/u/v1.2/.profile", "u /home/u/arc /home/u/v1.2/.profile.bak",
        "/home/u/v1.2/.profile.bak を /home/u/arc.lzh に圧縮しました。"},
+      // A folder is named by its own name, whatever separators or "." and
+      // ".." its path ends in (the program runs in /home/u/作業).
+      {"資料フォルダ/", 16, "資料フォルダ", "u -r2x1 /home/u/arc 資料フォルダ/*.*",
+       "資料フォルダ/*.* を /home/u/arc.lzh に圧縮しました。"},
+      {"/home/u/資料//", 16, "/home/u/資料", "u -r2x1 /home/u/arc /home/u/資料/*.*",
+       "/home/u/資料/*.* を /home/u/arc.lzh に圧縮しました。"},
+      {".", 16, "/home/u/作業", "u -r2x1 /home/u/arc /home/u/作業/*.*",
+       "/home/u/作業/*.* を /home/u/arc.lzh に圧縮しました。"},
+      {"..", 16, "/home/u", "u -r2x1 /home/u/arc /home/u/*.*", "/home/u/*.* を /home/u/arc.lzh に圧縮しました。"},
+      {"sub/./", 16, "/home/u/作業/sub", "u -r2x1 /home/u/arc /home/u/作業/sub/*.*",
+       "/home/u/作業/sub/*.* を /home/u/arc.lzh に圧縮しました。"},
+      {"/home/u/v1.2/", 16, "/home/u/v1", "u -r2x1 /home/u/arc /home/u/v1.2/*.*",
+       "/home/u/v1.2/*.* を /home/u/arc.lzh に圧縮しました。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
@@ -145,6 +159,25 @@ TEST_F(ShellModeTest, NoPacksTheArchiveFile) {
   EXPECT_EQ(run("/dl/A.LZH"), 0);
   EXPECT_EQ(inputs.calls[0].defaultText, QStringLiteral("/dl/A"));
   EXPECT_EQ(commands(), QStringList{"u /dl/again /dl/A.LZH"});
+}
+
+// "memo" would make the library write "memo.lzh", the archive being packed.
+TEST_F(ShellModeTest, NoOnAnArchiveProposesANameBesideItNotTheArchiveItself) {
+  const std::pair<QString, QString> cases[] = {
+      {"/dl/memo.lzh", "/dl/memo_lzh"}, {"/dl/資料.tar.lzh", "/dl/資料"}, {"/dl/Memo.LZH", "/dl/Memo"},
+      {"/dl/old.lzh.d/", "/dl/old"},    {"/dl/c.lha", "/dl/c"},
+      // A folder named as an archive: packed into that name, it would be the folder.
+      {"/dl/arc.lzh/", "/dl/arc_lzh"},
+  };
+  for (const auto& [path, proposal] : cases) {
+    SCOPED_TRACE(path.toStdString());
+    inputs.calls.clear();
+    boxes.answers = {core::AnswerNo};
+    inputs.answers = {proposal};
+    EXPECT_EQ(run(path), 0);
+    ASSERT_EQ(inputs.calls.size(), 1u);
+    EXPECT_EQ(inputs.calls[0].defaultText, proposal);
+  }
 }
 
 TEST_F(ShellModeTest, YesUnpacksIntoTheTypedFolderWithAFinalSeparator) {

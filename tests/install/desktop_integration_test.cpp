@@ -136,7 +136,9 @@ TEST_F(DesktopIntegration, AppStreamDataValidates) {
 TEST_F(DesktopIntegration, DesktopActionsExtractEachArchiveHere) {
   const std::vector<std::string> archives = makeArchives();
   const auto groups = readIni(installed("share/applications/org.pexra.Pexra.desktop"));
-  EXPECT_EQ(groups.at("Desktop Entry").at("Actions"), "extract-here;extract-to;compress;test;");
+  EXPECT_EQ(groups.at("Desktop Entry").at("Actions"), "browse;extract-here;extract-to;compress;test;");
+  // The browser opens one archive: a window, not a job that ends.
+  EXPECT_EQ(groups.at("Desktop Action browse").at("Exec"), "pexra --browse -- %f");
   const ToolRun run = runExec(groups.at("Desktop Action extract-here").at("Exec"), archives);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out, "") << "nothing failed, so nothing to tell";

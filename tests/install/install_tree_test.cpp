@@ -65,6 +65,7 @@ const Entry kEntries[] = {
     {"share/mime/packages/pexra.xml", Kind::File},
     {"share/kio/servicemenus/pexra-archive.desktop", Kind::File},
     {"share/kio/servicemenus/pexra-compress.desktop", Kind::File},
+    {"share/nemo/actions/pexra-browse.nemo_action", Kind::File},
     {"share/nemo/actions/pexra-extract-here.nemo_action", Kind::File},
     {"share/nemo/actions/pexra-extract-to.nemo_action", Kind::File},
     {"share/nemo/actions/pexra-compress.nemo_action", Kind::File},

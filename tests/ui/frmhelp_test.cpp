@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <functional>
 
 #include "core/helptopics.h"
 #include "pexra/fakes.h"
@@ -314,6 +315,30 @@ TEST_F(HelpWindowTest, CloseButtonHidesAndTheNextHelpShowsTheFileAnew) {
   EXPECT_EQ(&again, &window);
   EXPECT_TRUE(again.isVisible());
   EXPECT_EQ(listed(again.cmbhelp), QStringList{QStringLiteral("【改訂】")});
+}
+
+TEST_F(HelpWindowTest, EnterOnCloseAndEscapeAnywhereHideTheWindow) {
+  struct Case {
+    const char* what;
+    std::function<QWidget*(ui::frmhelp&)> focus;
+    Qt::Key key;
+  };
+  const Case cases[] = {
+      {"Enter on 閉じる", [](ui::frmhelp& w) -> QWidget* { return w.cmdclose; }, Qt::Key_Return},
+      {"Escape on 閉じる", [](ui::frmhelp& w) -> QWidget* { return w.cmdclose; }, Qt::Key_Escape},
+      {"Escape in the text", [](ui::frmhelp& w) -> QWidget* { return w.txthelp; }, Qt::Key_Escape},
+      {"Escape in the topic list", [](ui::frmhelp& w) -> QWidget* { return w.cmbhelp; }, Qt::Key_Escape},
+  };
+  for (const Case& c : cases) {
+    ui::frmhelp& window = open(threeTopics());
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* target = c.focus(window);
+    target->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), c.key);
+    EXPECT_FALSE(window.isVisible()) << c.what;
+    EXPECT_TRUE(helpWindowExists()) << c.what << ": hidden, as 閉じる does, not discarded";
+  }
 }
 
 TEST_F(HelpWindowTest, TitleBarCloseDiscardsTheWindowAndTheNextHelpCreatesIt) {

@@ -9,14 +9,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "pexra/fake_library.h"
 #include "pexra/fake_services.h"
@@ -148,6 +153,64 @@ TEST_F(FrmpexraTest, EnterInEitherFieldPicksTheInputAndEnterOnAButtonPressesIt) 
   ASSERT_EQ(fakes.boxes.calls.size(), 1u) << "Enter pressed the focused 閲覧";
   EXPECT_EQ(fakes.boxes.calls[0].text, QStringLiteral("圧縮ファイルを選択して下さい。"));
   EXPECT_EQ(fakes.openDialog.requests.size(), 2u);
+}
+
+// Drags a `data` over `target` and drops it there, as a file manager does:
+// whether the drag was taken.
+bool dragAndDrop(QWidget* target, const QMimeData& data) {
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  EXPECT_EQ(enter.isAccepted(), drop.isAccepted());
+  return enter.isAccepted() && move.isAccepted() && drop.isAccepted();
+}
+
+TEST_F(FrmpexraTest, ALocalFileDroppedAnywhereFillsTheFieldsAsTheOpenDialogDoes) {
+  showActive();
+  const std::pair<const char*, QWidget*> targets[] = {{"the input field", main.txtinputfile},
+                                                      {"the output field", main.txtoutputfile},
+                                                      {"a label", main.Label1},
+                                                      {"the window", main.inner()}};
+  for (const auto& [what, target] : targets) {
+    main.txtinputfile->setText(QStringLiteral("earlier"));
+    main.txtoutputfile->setText(QStringLiteral("/elsewhere/"));
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/u/資料 2/Memo.LZH"))});
+    EXPECT_TRUE(dragAndDrop(target, file)) << what;
+    EXPECT_EQ(main.txtinputfile->text(), QStringLiteral("/home/u/資料 2/Memo.LZH")) << what;
+    EXPECT_EQ(main.txtoutputfile->text(), QStringLiteral("/home/u/資料 2/")) << what;
+  }
+  // A folder, as file managers write it, with a final slash.
+  QMimeData folder;
+  folder.setUrls({QUrl(QStringLiteral("file:///home/u/%E8%B3%87%E6%96%99/"))});
+  EXPECT_TRUE(dragAndDrop(main.txtoutputfile, folder));
+  EXPECT_EQ(main.txtinputfile->text(), QStringLiteral("/home/u/資料"));
+  EXPECT_EQ(main.txtoutputfile->text(), QStringLiteral("/home/u/"));
+}
+
+TEST_F(FrmpexraTest, ADropThatIsNoSingleLocalFileIsRefused) {
+  showActive();
+  QMimeData remote;
+  remote.setUrls({QUrl(QStringLiteral("https://example.org/a.lzh"))});
+  QMimeData two;
+  two.setUrls({QUrl::fromLocalFile(QStringLiteral("/a.lzh")), QUrl::fromLocalFile(QStringLiteral("/b.lzh"))});
+  QMimeData text;
+  text.setText(QStringLiteral("file:///home/u/a.lzh"));
+  const std::pair<const char*, const QMimeData*> drops[] = {
+      {"a remote address", &remote}, {"two files", &two}, {"text", &text}};
+  for (const auto& [what, data] : drops) {
+    for (QWidget* target : std::initializer_list<QWidget*>{main.txtinputfile, main.txtoutputfile, main.inner()}) {
+      main.txtinputfile->setText(QStringLiteral("in"));
+      main.txtoutputfile->setText(QStringLiteral("out"));
+      EXPECT_FALSE(dragAndDrop(target, *data)) << what;
+      EXPECT_EQ(main.txtinputfile->text(), QStringLiteral("in")) << what;
+      EXPECT_EQ(main.txtoutputfile->text(), QStringLiteral("out")) << what;
+    }
+  }
 }
 
 TEST_F(FrmpexraTest, QuitEndsTheProgramAtOnceWhateverElseIsOpen) {
@@ -407,6 +470,8 @@ TEST(FrmpexraOpenDialog, PicksAFileOrChangesNothing) {
   QStringList filters;
   int preselected = -1;
   QStringList shownFirst, shownSecond;
+  QString folderType;
+  bool columnsFit = false;
   const auto listed = [](QFileDialog* dialog) {
     auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
     QStringList names;
@@ -430,6 +495,21 @@ TEST(FrmpexraOpenDialog, PicksAFileOrChangesNothing) {
     for (int i = 0; i < combo->count(); ++i) filters << combo->itemText(i);
     preselected = combo->currentIndex();
     shownFirst = listed(dialog);
+    // The detail view's words are Japanese and its columns wide enough.
+    auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* files = qobject_cast<QFileSystemModel*>(details->model());
+    ASSERT_NE(files, nullptr);
+    const QModelIndex parent = files->index(QDir(folder.path()).absolutePath() + QStringLiteral("/.."));
+    for (int wait = 0; wait < 250 && folderType.isEmpty(); ++wait) {
+      QTest::qWait(20);
+      for (int row = 0; row < files->rowCount(parent); ++row)
+        if (files->isDir(files->index(row, 0, parent))) folderType = files->index(row, 2, parent).data().toString();
+    }
+    columnsFit = true;
+    for (int column = 1; column < 4; ++column) {
+      const QString header = details->model()->headerData(column, Qt::Horizontal).toString();
+      columnsFit = columnsFit && details->header()->sectionSize(column) > details->fontMetrics().horizontalAdvance(header);
+    }
     combo->setCurrentIndex(1);
     emit combo->activated(1);
     QTest::qWait(50);
@@ -445,6 +525,8 @@ TEST(FrmpexraOpenDialog, PicksAFileOrChangesNothing) {
   EXPECT_EQ(title, QStringLiteral("テキストファイル選択"));
   EXPECT_EQ(filters, (QStringList{"圧縮ファイル(*.lzh)", "すべてのファイル(*.*)"}));
   EXPECT_EQ(preselected, 0);
+  EXPECT_EQ(folderType, QStringLiteral("フォルダー"));
+  EXPECT_TRUE(columnsFit);
   EXPECT_EQ(shownFirst, (QStringList{"B.LZH", "a.lzh"}));
   EXPECT_EQ(shownSecond, (QStringList{"B.LZH", "README", "a.lzh", "c.txt"}));
   const QString folderPath = QDir(folder.path()).absolutePath();

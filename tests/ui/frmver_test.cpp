@@ -128,4 +128,15 @@ TEST_F(FrmverTest, OkHidesTheWindowAndバージョンShowsTheSameOneAgain) {
   EXPECT_FALSE(ver.isVisible());
 }
 
+TEST_F(FrmverTest, EnterAndEscapeHideTheWindowAsOkDoes) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    main.mnuver->trigger();
+    QApplication::setActiveWindow(&ver);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ver));
+    EXPECT_EQ(QApplication::focusWidget(), ver.cmdok);
+    QTest::keyClick(ver.cmdok, key);
+    EXPECT_FALSE(ver.isVisible()) << key;
+  }
+}
+
 }  // namespace

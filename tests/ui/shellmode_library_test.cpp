@@ -10,6 +10,7 @@
 #include "platform/unlha_binding.h"
 #include "ui/frmpexra.h"
 #include "ui/frmview.h"
+#include "unlha/raw_archive.h"
 #include "unlha/scratch_dir.h"
 
 namespace {
@@ -68,12 +69,65 @@ TEST_F(ShellModeLibraryTest, PacksAFolderUnpacksItAndListsIt) {
   EXPECT_TRUE(listing.contains(QStringLiteral("メモ.txt"))) << listing.toStdString();
 }
 
+// What a terminal's completion gives, and the folder one stands in: the
+// proposed name packs the folder beside it, under its own name, never into a
+// hidden archive inside it.
+TEST_F(ShellModeLibraryTest, TheProposalForAFolderWithFinalSlashesOrDotsPacksItBesideIt) {
+  fs::create_directories(scratch / "top/資料フォルダ");
+  writeFile(scratch / "top/資料フォルダ/a.txt", "a");
+  const std::pair<QString, std::string> cases[] = {
+      {path("top/資料フォルダ/"), "top/資料フォルダ.lzh"},
+      {path("top/資料フォルダ//"), "top/資料フォルダ.lzh"},
+      {QStringLiteral("."), "top/資料フォルダ.lzh"},
+      {QStringLiteral(".."), "top.lzh"},
+  };
+  for (const auto& [given, archive] : cases) {
+    SCOPED_TRACE(given.toStdString());
+    fs::remove(scratch / archive);
+    fakes.program.currentDirectory = path("top/資料フォルダ");
+    boxes.calls.clear();
+    inputs.acceptProposals = true;
+    // The library resolves relative paths against the process's folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch / "top/資料フォルダ");
+    const int status = start(given);
+    fs::current_path(before);
+    ASSERT_EQ(status, 0) << (boxes.calls.empty() ? "" : boxes.calls[0].text.toStdString());
+    EXPECT_TRUE(fs::exists(scratch / archive));
+    EXPECT_FALSE(fs::exists(scratch / "top/資料フォルダ/.lzh"));
+    EXPECT_FALSE(fs::exists(scratch / "top/資料フォルダ/..lzh"));
+  }
+}
+
 TEST_F(ShellModeLibraryTest, PacksAFileBesideIt) {
   writeFile(scratch / "Report.txt", "body");
   inputs.answers = {path("report")};
   ASSERT_EQ(start(path("Report.txt")), 0);
   EXPECT_TRUE(fs::exists(scratch / "report.lzh"));
   EXPECT_EQ(boxes.calls.at(0).text, path("Report.txt") + " を " + path("report") + ".lzh に圧縮しました。");
+}
+
+// 解凍 and 閲覧 of an archive with a damaged header: the error box's detail
+// says what the library found and that unlha -s1 may reach more.
+TEST_F(ShellModeLibraryTest, ADamagedArchiveTellsWhereAndThatSalvageMayReachMore) {
+  std::string bytes = rawLevel2Archive({rawFile("a.txt", "A"), rawFile("b.txt", "B"), rawFile("c.txt", "C")});
+  const size_t second = bytes.find("-lh0-", 10) - 2;
+  bytes.replace(second + 3, 4, "XXXX");
+  writeFile(scratch / "damaged.lzh", bytes);
+  const QString archive = path("damaged.lzh");
+  for (const int answer : {core::AnswerYes, core::AnswerCancel}) {
+    SCOPED_TRACE(answer);
+    boxes.calls.clear();
+    boxes.answers = {answer};
+    inputs.answers = {path("out")};
+    start(archive);
+    ASSERT_EQ(boxes.calls.size(), 2u);
+    // One line, which even 解凍's 120-byte buffer holds.
+    const QString reason = boxes.calls[1].detail.split(u'\n').at(0);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("ヘッダーが壊れています。unlha -s1 で先を探せます: ")))
+        << reason.toStdString();
+  }
+  EXPECT_EQ(readFile(scratch / "out/a.txt"), "A");
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ TEST_F(FailureReports, EachCaseHasItsResultAndJapaneseWordsOnAShortFirstLine) {
       {"CRC", badCrc, "t %A", UNLHA_E_CRC, "CRC エラー: ", "sub/c.txt"},
       {"cut short", whole.substr(0, whole.size() - 500), "t %A", UNLHA_E_CORRUPT,
        "書庫が途中で切れています: ", "cut.txt"},
-      {"damaged header", damaged, "l %A", UNLHA_E_CORRUPT, "書庫が壊れています: ", "case.lzh"},
+      {"damaged header", damaged, "l %A", UNLHA_E_CORRUPT, "ヘッダーが壊れています。unlha -s1 で先を探せます: ",
+       "case.lzh"},
       {"link loop", testsupport::rawLevel2Archive({rawLink("a", "a")}), "x %A %T", UNLHA_E_UNSAFE_NAME,
        "循環するリンクは作りません: ", "a -> a"},
       {"link out", testsupport::rawLevel2Archive({rawLink("up", "../..")}), "x %A %T", UNLHA_E_UNSAFE_NAME,
@@ -170,7 +171,9 @@ TEST_F(FailureReports, EachCaseHasItsResultAndJapaneseWordsOnAShortFirstLine) {
     EXPECT_LE(line.size(), kFirstLineLimit) << line;
     EXPECT_EQ(occurrences(line, c.named), 1u) << line;
     EXPECT_TRUE(testsupport::validUtf8(call.output));
-    EXPECT_EQ(foreignWords(call.output, {"-lh9-", "-lh0-", "one.txt"}), std::vector<std::string>{}) << call.output;
+    // The hint after damage names the tool that can read on.
+    EXPECT_EQ(foreignWords(call.output, {"-lh9-", "-lh0-", "one.txt", "unlha -s1"}), std::vector<std::string>{})
+        << call.output;
     fs::remove_all(scratch_ / "target");
     fs::create_directories(scratch_ / "target");
   }

@@ -13,6 +13,7 @@
 #include "archive/archive_reader.h"
 #include "unlha/scratch_dir.h"
 #include "unlha/unlha_library.h"
+#include "unlha32.h"
 
 namespace {
 
@@ -149,6 +150,10 @@ TEST_F(Packing, TheArchiveIsNeverPackedIntoItself) {
   const auto named = callUnlha("u " + path("base/self") + " " + path("base/self.lzh") + " " + path("base/top.txt"));
   EXPECT_EQ(named.result, 0) << named.output;
   EXPECT_EQ(namesOf(path("base/self.lzh")).count("self.lzh"), 0u);
+  // Naming the archive alone: the reason says so, not that nothing matched.
+  const auto alone = callUnlha("u " + path("base/self") + " " + path("base/self.lzh"));
+  EXPECT_EQ(alone.result, UNLHA_E_NO_MATCH);
+  EXPECT_EQ(alone.output.rfind("書庫そのものは格納しません", 0), 0u) << alone.output;
 }
 
 TEST_F(Packing, FailuresWriteNothing) {

@@ -3,8 +3,8 @@
 namespace testsupport {
 
 int FakeMessageBox::messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
-                               const QString& detail) {
-  calls.push_back({text, buttons, icon, title, detail});
+                               const QString& detail, const QString& report) {
+  calls.push_back({text, buttons, icon, title, detail, report});
   if (answers.empty()) return core::AnswerOk;
   const int answer = answers.front();
   answers.pop_front();
@@ -13,7 +13,7 @@ int FakeMessageBox::messageBox(const QString& text, core::Buttons buttons, core:
 
 QString FakeInputBox::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
   calls.push_back({prompt, title, defaultText});
-  if (answers.empty()) return QString();
+  if (answers.empty()) return acceptProposals ? defaultText : QString();
   QString answer = answers.front();
   answers.pop_front();
   return answer;
@@ -35,7 +35,7 @@ core::ArchiverReply FakeArchiver::unlha(const QString& command, int bufferSize) 
     replies.pop_front();
     return reply;
   }
-  return {result, output};
+  return {result, output, report};
 }
 
 std::optional<QString> FakeOpenDialog::openFile(const core::OpenDialogRequest& request) {

@@ -19,12 +19,13 @@ struct BoxCall {
   core::Icon icon;
   QString title;
   QString detail = QString();
+  QString report = QString();
 };
 
 class FakeMessageBox : public core::MessageBoxService {
  public:
   int messageBox(const QString& text, core::Buttons buttons, core::Icon icon, const QString& title,
-                 const QString& detail = QString()) override;
+                 const QString& detail = QString(), const QString& report = QString()) override;
   std::deque<int> answers;  // next answers; OK when empty
   std::vector<BoxCall> calls;
 };
@@ -38,7 +39,8 @@ struct InputCall {
 class FakeInputBox : public core::InputBoxService {
  public:
   QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-  std::deque<QString> answers;  // next answers; the empty text when empty
+  std::deque<QString> answers;  // next answers; then the empty text, or the proposal:
+  bool acceptProposals = false;
   std::vector<InputCall> calls;
 };
 
@@ -69,6 +71,7 @@ class FakeArchiver : public core::ArchiverLibrary {
   core::ArchiverReply unlha(const QString& command, int bufferSize) override;
   int32_t result = 0;
   QString output;
+  QString report;  // the whole report, beside the output cut to the buffer
   std::deque<core::ArchiverReply> replies;  // answered first, one per call; then result and output
   std::vector<ArchiverCall> calls;
 };
@@ -105,9 +108,11 @@ class FakeProgramInfo : public core::ProgramInfo {
   QString directory() override { return programDirectory; }
   QString baseName() override { return programBaseName; }
   QString commandLine() override { return arguments; }
+  QString workingDirectory() override { return currentDirectory; }
   QString programDirectory = QStringLiteral("/opt/pexra");
   QString programBaseName = QStringLiteral("pexra");
   QString arguments;
+  QString currentDirectory = QStringLiteral("/home/u/作業");
 };
 
 }  // namespace testsupport

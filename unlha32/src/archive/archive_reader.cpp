@@ -177,19 +177,74 @@ std::optional<uint64_t> findFirstHeader(const FileHandle& file, const ReadAt& re
   return std::nullopt;
 }
 
+// A stored method's packed and original sizes are one; a folder has no data.
+bool plausibleSizes(const Member& m) {
+  const MethodFacts* method = findMethod(m.method);
+  if (method == nullptr) return true;
+  if (method->family == MethodFamily::Stored) return m.packedSize == m.originalSize;
+  if (method->family == MethodFamily::Directory) return m.packedSize == 0;
+  return true;
+}
+
+// The parse of a candidate for a header that the scan found, when it is one:
+// its checks (checksum or CRC, the extended headers' chain) pass, its fields
+// agree with its method, and its data lies within the file.
+std::optional<Member> validHeaderAt(const ReadAt& read, uint64_t offset, uint64_t fileSize) {
+  try {
+    std::optional<Member> m = parseHeader(read, offset);
+    if (m && m->dataOffset <= fileSize && m->packedSize <= fileSize - m->dataOffset && plausibleSizes(*m)) return m;
+  } catch (const Error&) {
+    // Not a header after all.
+  }
+  return std::nullopt;
+}
+
+// The first offset at or after `from` where a valid header starts. Every
+// byte is looked at once; only those with a method's dashes at offsets 2
+// and 6 are tried as headers.
+std::optional<uint64_t> findValidHeader(const FileHandle& file, const ReadAt& read, uint64_t from,
+                                        uint64_t fileSize) {
+  constexpr size_t kChunk = 64 * 1024;
+  constexpr size_t kOverlap = 22;
+  std::vector<uint8_t> buffer(kChunk + kOverlap);
+  for (uint64_t base = from; base < fileSize; base += kChunk) {
+    const size_t n = file.readAt(base, buffer.data(), buffer.size());
+    if (n < kOverlap) return std::nullopt;
+    const size_t last = std::min(n - kOverlap, kChunk - 1);  // the last start looked at in this chunk
+    for (size_t i = 0; i <= last; ++i) {
+      // The dash at offset 2: memchr finds it faster than a byte loop.
+      const void* dash = std::memchr(&buffer[i + 2], '-', last + 1 - i);
+      if (dash == nullptr) break;
+      i = static_cast<size_t>(static_cast<const uint8_t*>(dash) - &buffer[2]);
+      const uint8_t* b = &buffer[i];
+      if (b[6] != '-' || (b[3] != 'l' && b[3] != 'p') || !looksLikeHeader(b, n - i) || !candidateMethod(b)) continue;
+      if (validHeaderAt(read, base + i, fileSize)) return base + i;
+    }
+    if (n < buffer.size()) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Errors after which the next header is not where the chain says.
+bool breaksChain(const Error& e) {
+  return e.kind() == ErrorKind::Corrupt || e.kind() == ErrorKind::Truncated ||
+         e.kind() == ErrorKind::HeadersAfterEnd;
+}
+
 }  // namespace
 
 struct ArchiveReader::Impl {
   FileHandle file;
   ReadAhead ahead{file};
   ReadAt read;
+  ReaderOptions options;
   uint64_t nextHeader = 0;
   uint64_t fileSize = 0;
   std::optional<Member> current;
   bool ended = false;
   NameEncoding names = NameEncoding::Auto;
 
-  explicit Impl(FileHandle opened) : file(std::move(opened)) {
+  Impl(FileHandle opened, ReaderOptions readerOptions) : file(std::move(opened)), options(std::move(readerOptions)) {
     read = [this](uint64_t offset, uint8_t* data, size_t size) { return ahead.readAt(offset, data, size); };
     fileSize = file.size();
   }
@@ -204,18 +259,72 @@ struct ArchiveReader::Impl {
     }
     throw e;
   }
+
+  // The header at nextHeader, or nothing at the end of the archive.
+  std::optional<Member> readHeader() {
+    std::optional<Member> m;
+    try {
+      m = parseHeader(read, nextHeader, names);
+    } catch (Error& e) {
+      e.withOffset(nextHeader);
+      rethrow(e, nullptr);
+    }
+    if (!m) {
+      checkNothingFollows(nextHeader);
+      return m;
+    }
+    if (m->dataOffset > fileSize || m->packedSize > fileSize - m->dataOffset)
+      throw Error(ErrorKind::Truncated, "data runs past the end of the archive")
+          .withPath(file.path())
+          .withMember(m->path)
+          .withOffset(m->headerOffset);
+    return m;
+  }
+
+  // The archive ended at `end` (its end marker, or CP/M padding). Padding
+  // after it, of any kind, is no error; a header that parses is: either the
+  // end marker is a header's first byte zeroed, or another archive follows.
+  void checkNothingFollows(uint64_t end) {
+    if (end >= fileSize) return;
+    uint8_t head[22];
+    const size_t got = read(end, head, sizeof head);
+    if (head[0] == 0 && looksLikeHeader(head, got))
+      throw Error(ErrorKind::Corrupt, "a header whose first byte is 0").withPath(file.path()).withOffset(end);
+    if (findValidHeader(file, read, end + 1, fileSize))
+      throw Error(ErrorKind::HeadersAfterEnd, "headers after the end marker").withPath(file.path()).withOffset(end);
+  }
+
+  // After the chain broke at `from` (why: `cause`), goes on at the next
+  // valid header; false when there is none.
+  bool salvageFrom(uint64_t from, const Error& cause) {
+    const std::optional<uint64_t> found = findValidHeader(file, read, from + 1, fileSize);
+    if (options.skipped) options.skipped(SkippedRegion{from, found.value_or(fileSize), cause});
+    if (!found) return false;
+    nextHeader = *found;
+    return true;
+  }
 };
 
-ArchiveReader::ArchiveReader(const std::string& path) : ArchiveReader(FileHandle(path, O_RDONLY)) {}
+ArchiveReader::ArchiveReader(const std::string& path, ReaderOptions options)
+    : ArchiveReader(FileHandle(path, O_RDONLY), std::move(options)) {}
 
-ArchiveReader::ArchiveReader(FileHandle file) : impl_(std::make_unique<Impl>(std::move(file))) {
-  const auto first = findFirstHeader(impl_->file, impl_->read);
-  if (!first) throw Error(ErrorKind::Corrupt, "no LHA archive found").withPath(impl_->file.path());
-  impl_->nextHeader = *first;
+ArchiveReader::ArchiveReader(FileHandle file, ReaderOptions options)
+    : impl_(std::make_unique<Impl>(std::move(file), std::move(options))) {
+  Impl& d = *impl_;
+  const std::string& path = d.file.path();
+  std::optional<uint64_t> first = findFirstHeader(d.file, d.read);
+  if (!first && d.options.salvage) {
+    first = findValidHeader(d.file, d.read, 0, d.fileSize);
+    if (first && d.options.skipped)
+      d.options.skipped(
+          SkippedRegion{0, *first, Error(ErrorKind::Corrupt, "no header at the start").withPath(path).withOffset(0)});
+  }
+  if (!first) throw Error(ErrorKind::Corrupt, "no LHA archive found").withPath(path);
+  d.nextHeader = *first;
 }
 
 ArchiveReader::ArchiveReader(const std::string& path, uint64_t headerOffset)
-    : impl_(std::make_unique<Impl>(FileHandle(path, O_RDONLY))) {
+    : impl_(std::make_unique<Impl>(FileHandle(path, O_RDONLY), ReaderOptions{})) {
   impl_->nextHeader = headerOffset;
 }
 
@@ -226,25 +335,25 @@ void ArchiveReader::setNameEncoding(NameEncoding names) { impl_->names = names; 
 bool ArchiveReader::next(Member& member) {
   Impl& d = *impl_;
   d.current.reset();
-  if (d.ended) return false;
   std::optional<Member> m;
-  try {
-    m = parseHeader(d.read, d.nextHeader, d.names);
-  } catch (Error& e) {
-    d.ended = true;
-    e.withOffset(d.nextHeader);
-    d.rethrow(e, nullptr);
+  while (!d.ended) {
+    const uint64_t at = d.nextHeader;
+    try {
+      m = d.readHeader();
+      break;
+    } catch (const Error& e) {
+      if (!d.options.salvage || !breaksChain(e)) {
+        d.ended = true;
+        throw;
+      }
+      // A member cut off by the end of the file is passed over from its own
+      // header; headers after the end marker from the marker.
+      if (!d.salvageFrom(at, e)) d.ended = true;
+    }
   }
   if (!m) {
     d.ended = true;
     return false;
-  }
-  if (m->dataOffset > d.fileSize || m->packedSize > d.fileSize - m->dataOffset) {
-    d.ended = true;
-    throw Error(ErrorKind::Truncated, "data runs past the end of the archive")
-        .withPath(d.file.path())
-        .withMember(m->path)
-        .withOffset(m->headerOffset);
   }
   d.nextHeader = m->dataOffset + m->packedSize;
   if (m->path.empty()) {
@@ -274,7 +383,10 @@ void ArchiveReader::extract(Sink& sink) {
     } else {
       crc = decodeMember(*method, packed, m.originalSize, sink);
     }
-  } catch (const Error& e) {
+  } catch (Error& e) {
+    // The data lies within the file (next() saw to that), so a decoder
+    // running out of it means the data is damaged, not cut off.
+    if (e.kind() == ErrorKind::Truncated) d.rethrow(Error(ErrorKind::Corrupt, e.what()), &m);
     d.rethrow(e, &m);
   }
   if (crc != m.crc) {

@@ -25,6 +25,9 @@ enum class ErrorKind {
   Crc,            // data decoded completely but its CRC-16 differs
   UnknownMethod,  // a member's method is not one we can decode (method())
   EmptyName,      // a member without a name; the walk can go on with the next
+  // Headers follow the end of the archive (its end marker, or a 0 byte where
+  // a header should start): a joined archive, or members cut off by damage.
+  HeadersAfterEnd,
   // A request the format cannot hold (a long name at level 0, 4 GiB at level 0).
   Unsupported,
   // What extraction refuses to write; path() is the member's path as shown.

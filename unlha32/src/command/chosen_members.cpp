@@ -50,6 +50,11 @@ bool MemberFilter::matches(const lha::Member& member) const {
 
 namespace {
 
+// Reading with -s1 or without, each stretch passed over told in `report`.
+lha::ReaderOptions telling(Report& report, bool salvage) {
+  return {salvage, [&report](const lha::SkippedRegion& region) { tellSkipped(report, region); }};
+}
+
 void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::string& patterns, Report& report) {
   if (chosen == 0 && !filter.choosesAll()) report.fail(kNoMatch, {"該当するメンバーがありません", patterns, ""});
 }
@@ -58,10 +63,10 @@ void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::
 
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
                          Report& report, lha::NameEncoding names,
-                         const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit) {
+                         const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit, bool salvage) {
   uint64_t chosen = 0;
   try {
-    lha::ArchiveReader reader(archive);
+    lha::ArchiveReader reader(archive, telling(report, salvage));
     reader.setNameEncoding(names);
     lha::Member member;
     for (;;) {
@@ -84,10 +89,12 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
 
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit) {
+                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit,
+                         bool salvage) {
   if (!known) {
-    forEachChosenMember(archive, filter, patterns, report, names,
-                        [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); });
+    forEachChosenMember(
+        archive, filter, patterns, report, names,
+        [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); }, salvage);
     return;
   }
   uint64_t chosen = 0;
@@ -100,14 +107,18 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
 }
 
 bool visitHeaders(const std::string& archive, lha::NameEncoding names,
-                  const std::function<void(const lha::Member&)>& visit) {
+                  const std::function<void(const lha::Member&)>& visit, bool salvage) {
   bool lost = false;
   try {
-    lha::ArchiveReader reader(archive);
-    reader.setNameEncoding(names);
-    lha::Member member;
     // A member without a name is passed over here, but then the headers are
     // not whole: the verb's own pass reports it (and a rewrite would lose it).
+    // So are the stretches that salvage passes over.
+    lha::ReaderOptions options;
+    options.salvage = salvage;
+    options.skipped = [&](const lha::SkippedRegion&) { lost = true; };
+    lha::ArchiveReader reader(archive, options);
+    reader.setNameEncoding(names);
+    lha::Member member;
     for (;;) {
       try {
         if (!reader.next(member)) break;
@@ -123,11 +134,45 @@ bool visitHeaders(const std::string& archive, lha::NameEncoding names,
   return !lost;
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole) {
+std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole,
+                                     bool salvage) {
   std::vector<lha::Member> members;
-  const bool read = visitHeaders(archive, names, [&](const lha::Member& member) { members.push_back(member); });
+  const bool read = visitHeaders(
+      archive, names, [&](const lha::Member& member) { members.push_back(member); }, salvage);
   if (whole != nullptr) *whole = read;
   return members;
+}
+
+std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::NameEncoding names, bool salvage,
+                                              Report& report) {
+  std::vector<lha::Member> members;
+  try {
+    lha::ArchiveReader reader(archive, telling(report, salvage));
+    reader.setNameEncoding(names);
+    lha::Member member;
+    for (;;) {
+      try {
+        if (!reader.next(member)) break;
+        members.push_back(member);
+      } catch (const lha::Error& e) {
+        if (!salvage || e.kind() != lha::ErrorKind::EmptyName) throw;
+        report.fail(e);
+      }
+    }
+  } catch (const lha::Error& e) {
+    failWith(e);
+  }
+  return members;
+}
+
+bool nextMemberToRewrite(lha::ArchiveReader& reader, lha::Member& member) {
+  for (;;) {
+    try {
+      return reader.next(member);
+    } catch (const lha::Error& e) {
+      if (e.kind() != lha::ErrorKind::EmptyName) throw;
+    }
+  }
 }
 
 }  // namespace unlha

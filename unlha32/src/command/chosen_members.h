@@ -39,30 +39,46 @@ class MemberFilter {
 
 // Visits, in archive order, every member that `filter` chooses, until
 // `visit` returns false. Damage to the archive ends the walk with a failure
-// in the report; so does a filter with patterns that chose no member
-// (`patterns` is their text, for the message). `names`, here and below: the
-// encoding of the archive's names (the switch -n, docs/names.md).
+// in the report (which says that -s1 may reach more); so does a filter with
+// patterns that chose no member (`patterns` is their text, for the message).
+// `names`, here and below: the encoding of the archive's names (the switch
+// -n, docs/names.md). `salvage`, here and below: -s1, reading on past damage,
+// each stretch passed over told in the report.
 class Report;
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
                          Report& report, lha::NameEncoding names,
-                         const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit);
+                         const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit,
+                         bool salvage = false);
 
 // Like forEachChosenMember for a walk that needs the headers only: through
 // `known` (every header, as resolveCommand kept them) when given,
 // otherwise by reading the archive.
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit);
+                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit,
+                         bool salvage = false);
 
 // Visits the header of every member, in order, holding none of them. Stops
-// quietly at the first damage, which the verb's own pass then reports;
-// returns whether it read to the end.
+// quietly at the first damage (with `salvage`, goes on past it), which the
+// verb's own pass then reports; returns whether it read to the end without
+// damage.
 bool visitHeaders(const std::string& archive, lha::NameEncoding names,
-                  const std::function<void(const lha::Member&)>& visit);
+                  const std::function<void(const lha::Member&)>& visit, bool salvage = false);
 
-// The headers of every member, in order. Stops quietly at the first damage,
-// which the verb's own pass then reports; `whole` tells whether it read to
-// the end.
-std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole = nullptr);
+// The headers of every member, in order, as visitHeaders reads them; `whole`
+// tells whether it read to the end without damage.
+std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole = nullptr,
+                                     bool salvage = false);
+
+// The old members of an archive that u, a or d rewrites, in order. Damage
+// refuses the rewrite (CommandError); with `salvage` the reading goes on past
+// it, and each stretch passed over and each member without a name is told in
+// `report`: what the new archive leaves out.
+std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::NameEncoding names, bool salvage,
+                                              Report& report);
+
+// The next of those members for the pass that copies them, from a reader
+// opened with ReaderOptions{salvage}: the same members, in the same order.
+bool nextMemberToRewrite(lha::ArchiveReader& reader, lha::Member& member);
 
 }  // namespace unlha

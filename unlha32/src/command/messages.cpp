@@ -6,6 +6,15 @@ namespace unlha {
 
 namespace {
 
+// After a broken chain of headers: what was found, and that the unlha
+// tool's -s1 may reach the members after it. Both open the first line, ahead
+// of the archive's path, so that even a report cut to a 120-byte buffer (as
+// the program's 解凍 gives) keeps them.
+constexpr char kDamagedHeader[] = "ヘッダーが壊れています";
+constexpr char kHeadersAfterEnd[] = "書庫の後にも続きがあります";
+constexpr char kSalvageHint[] = "。unlha -s1 で先を探せます";
+constexpr char kReadOnHint[] = "。unlha -s1 で読めます";
+
 // The archive's own words name the member where it is known, else the
 // archive; a header that could not be read is told by where it starts.
 Message aboutArchive(std::string words, const lha::Error& error) {
@@ -35,6 +44,7 @@ Result resultOf(const lha::Error& error) {
     case ErrorKind::Changed: return kChanged;
     case ErrorKind::Corrupt:
     case ErrorKind::Truncated:
+    case ErrorKind::HeadersAfterEnd:
     case ErrorKind::EmptyName: return kCorrupt;
     case ErrorKind::Crc: return kCrcError;
     case ErrorKind::UnknownMethod: return kUnknownMethod;
@@ -65,7 +75,16 @@ Message messageOf(const lha::Error& error) {
     case ErrorKind::Write: return {"書き込みエラー", path, describeErrno(error.errorNumber())};
     case ErrorKind::Changed:
       return {"圧縮中にファイルの大きさが変わりました", path.empty() ? error.member() : path, ""};
-    case ErrorKind::Corrupt: return aboutArchive("書庫が壊れています", error);
+    case ErrorKind::Corrupt: {
+      // A member's packed data that does not decode; otherwise a header,
+      // after which salvage may find more members.
+      if (!error.member().empty()) return {"データが壊れています", error.member(), ""};
+      if (!error.hasOffset()) return aboutArchive("書庫が壊れています", error);
+      return {std::string(kDamagedHeader) + kSalvageHint, error.path(), groupedNumber(error.offset()) + " バイト目"};
+    }
+    case ErrorKind::HeadersAfterEnd:
+      return {std::string(kHeadersAfterEnd) + kReadOnHint, error.path(),
+              error.hasOffset() ? groupedNumber(error.offset()) + " バイト目" : ""};
     case ErrorKind::Truncated: return aboutArchive("書庫が途中で切れています", error);
     case ErrorKind::Crc: return aboutArchive("CRC エラー", error);
     case ErrorKind::UnknownMethod: {
@@ -104,6 +123,27 @@ void failWritingArchive(const std::string& archive, const lha::Error& error) {
   if (error.kind() != lha::ErrorKind::Write) failWith(error);
   throw CommandError(kWriteError, {"書き込みエラー", archive, describeErrno(error.errorNumber())});
 }
+
+void tellSkipped(Report& report, const lha::SkippedRegion& region) {
+  const lha::Error& e = region.cause;
+  if (e.kind() == lha::ErrorKind::HeadersAfterEnd && region.to == region.from + 1) {
+    report.note({"続けてつながった書庫も読みました", e.path(), groupedNumber(region.to) + " バイト目から"});
+    return;
+  }
+  Message message = messageOf(e);
+  if (e.kind() == lha::ErrorKind::HeadersAfterEnd) message.words = kHeadersAfterEnd;
+  if (e.kind() == lha::ErrorKind::Corrupt && e.member().empty()) message.words = kDamagedHeader;
+  message.cause = groupedNumber(region.from) + "〜" + groupedNumber(region.to) + " バイト目を飛ばしました";
+  report.fail(kCorrupt, message);
+}
+
+std::string memberTotals(uint64_t good, uint64_t damaged, uint64_t unknownMethod) {
+  std::string text = "正常 " + groupedNumber(good) + " 個、破損 " + groupedNumber(damaged) + " 個";
+  if (unknownMethod > 0) text += "、未対応 " + groupedNumber(unknownMethod) + " 個";
+  return text + "。";
+}
+
+bool damagesMember(Result code) { return code == kCrcError || code == kCorrupt; }
 
 void Report::fail(Result code, Message message) {
   if (result_ == kOk) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_reader.h"
 #include "base/error.h"
 #include "command/command_result.h"
 #include "command/errno_text.h"
@@ -26,6 +27,20 @@ Message messageOf(const lha::Error& error);
 // The same for a failure while the new `archive` is written through a
 // temporary path: a write error names the archive.
 [[noreturn]] void failWritingArchive(const std::string& archive, const lha::Error& error);
+
+class Report;
+
+// Tells a stretch of the archive that -s1 passed over: what was found where
+// it starts, and its offsets. A failure, except for an end marker followed
+// straight by another archive's first header: nothing is lost there.
+void tellSkipped(Report& report, const lha::SkippedRegion& region);
+
+// The totals of a test or an extraction: "正常 19 個、破損 1 個。", with
+// "未対応 N 個" when some member's method is unknown.
+std::string memberTotals(uint64_t good, uint64_t damaged, uint64_t unknownMethod);
+
+// True for the failures that count a member as damaged in those totals.
+bool damagesMember(Result code);
 
 // What a command tells: the first failure's reason (or the summary when all
 // went well) opens it, the other lines follow.

@@ -174,7 +174,7 @@ void resolveMemberPatterns(const ParsedCommand& command, size_t first, ResolvedC
     return;
   }
   bool whole = false;
-  std::vector<lha::Member> members = readHeaders(resolved.archive, command.switches.nameEncoding, &whole);
+  std::vector<lha::Member> members = readHeaders(resolved.archive, command.switches.nameEncoding, &whole, command.switches.salvage);
   const MemberNames names(members);
   resolved.names = splitNames(command, first, end,
                               {[&](const std::string& text) { return names.named(text); },

@@ -135,6 +135,7 @@ std::optional<PatternOperand> asPattern(const std::string& operand) {
 std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
                                          const FileIdentity& exclude, std::vector<std::string>& notes) {
   Collector collector(exclude, notes);
+  std::string itself;  // an operand that named the archive being written
   for (const std::string& operand : operands) {
     if (const std::optional<PatternOperand> pattern = asPattern(operand)) {
       if (!isFolder(pattern->folder)) throw CommandError(kNoMatch, {"フォルダが見つかりません", operand, ""});
@@ -176,8 +177,14 @@ std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operand
     } else {
       collector.add(diskPath, name, st);
     }
-    if (exclude.is(st)) notes.push_back(Message{"書庫そのものは格納しません", operand, ""}.text());
+    if (exclude.is(st)) {
+      notes.push_back(Message{"書庫そのものは格納しません", operand, ""}.text());
+      itself = operand;
+    }
   }
+  // Nothing left but the archive itself: that is the reason to give.
+  if (collector.count() == 0 && !itself.empty())
+    throw CommandError(kNoMatch, {"書庫そのものは格納しません", itself, ""});
   if (collector.count() == 0) throw CommandError(kNoMatch, {"格納するファイルがありません", "", ""});
   return collector.take();
 }

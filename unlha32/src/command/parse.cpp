@@ -85,6 +85,8 @@ void parseSwitchWord(const std::string& word, Switches& switches) {
       switches.headerLevel = digit('0', '2');
     } else if (item == 'b') {
       switches.best = digit('0', '1') == 1;
+    } else if (item == 's') {
+      switches.salvage = digit('0', '1') == 1;
     } else if (item == 'p') {
       switches.exactNames = digit('0', '1') == 1;
     } else if (item == 'f') {

@@ -24,6 +24,7 @@ struct Switches {
   int headerLevel = 2;           // -h0, -h1, -h2
   bool best = false;             // -b1: the smallest output, slower; -b0: the default
   unsigned threads = 0;          // -j<N>: at most N threads at work; 0 follows the machine
+  bool salvage = false;          // -s1: read on past damage from the next valid header
   bool exactNames = false;       // -p1: member names are whole stored paths, exactly, without wildcards
   bool fields = false;           // -f1: `l` lists for programs, tab-separated fields (listing_fields.h)
   lha::NameEncoding nameEncoding = lha::NameEncoding::Auto;  // -n<encoding>: of the archive's names (names.md)

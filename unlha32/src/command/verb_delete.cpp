@@ -15,19 +15,12 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
   const ArchiveLock lock = lockForUpdate(command.archive, progress);
   const MemberFilter filter(command.names, command.switches.exactNames);
 
-  std::vector<lha::Member> members;
-  if (command.headers && !lock.waited()) {
-    members = *command.headers;
-  } else {
-    try {
-      lha::ArchiveReader reader(command.archive);
-      reader.setNameEncoding(command.switches.nameEncoding);
-      lha::Member member;
-      while (reader.next(member)) members.push_back(member);
-    } catch (const lha::Error& e) {
-      failWith(e);
-    }
-  }
+  const bool salvage = command.switches.salvage;
+  Report report;  // with -s1: what the damaged archive loses
+  const std::vector<lha::Member> members =
+      command.headers && !lock.waited()
+          ? *command.headers
+          : readMembersToRewrite(command.archive, command.switches.nameEncoding, salvage, report);
   uint64_t removed = 0, kept = 0;
   for (const lha::Member& member : members) {
     if (filter.matches(member))
@@ -44,11 +37,11 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
     lha::WriterOptions options;
     options.progress = &progress;
     lha::ArchiveWriter writer(output.openForWriting(), options);
-    lha::ArchiveReader reader(command.archive);
+    lha::ArchiveReader reader(command.archive, lha::ReaderOptions{salvage, {}});
     reader.setNameEncoding(command.switches.nameEncoding);
     lha::Member member;
     removed = kept = 0;  // as the archive stands under the lock
-    while (reader.next(member)) {
+    while (nextMemberToRewrite(reader, member)) {
       if (filter.matches(member)) {
         ++removed;
         continue;
@@ -64,8 +57,8 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
   }
   progress.check();
   output.commit();
-  return {kOk, std::to_string(removed) + " 個のメンバーを削除しました。残りは " +
-                   std::to_string(kept) + " 個です。\n"};
+  return {report.result(), report.render(std::to_string(removed) + " 個のメンバーを削除しました。残りは " +
+                                         std::to_string(kept) + " 個です。")};
 }
 
 }  // namespace unlha

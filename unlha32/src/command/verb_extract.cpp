@@ -119,7 +119,8 @@ class ExtractJob {
                           progress_.check();
                           planMember(member, ++ordinal);
                           return true;
-                        });
+                        },
+                        command_.switches.salvage);
   }
 
   void planMember(const lha::Member& member, uint64_t ordinal) {
@@ -196,13 +197,20 @@ class ExtractJob {
       try {
         if (!tree) tree = std::make_unique<ExtractTree>(target_.fd(), self_);
         lha::Member member;
-        if (!reader) reader = std::make_unique<lha::ArchiveReader>(command_.archive, job.member.headerOffset);
+        bool opened = !reader;  // at this job's header
+        if (opened) reader = std::make_unique<lha::ArchiveReader>(command_.archive, job.member.headerOffset);
         do {
           try {
             if (!reader->next(member))
               throw lha::Error(lha::ErrorKind::Truncated, "archive ended").withMember(job.member.path);
           } catch (const lha::Error& e) {
-            if (e.kind() != lha::ErrorKind::EmptyName) throw;
+            if (e.kind() != lha::ErrorKind::EmptyName) {
+              // Damage between the last job and this one, which -s1 passed
+              // over in the first pass: start afresh at this job's header.
+              if (opened) throw;
+              reader = std::make_unique<lha::ArchiveReader>(command_.archive, job.member.headerOffset);
+              opened = true;
+            }
             member.headerOffset = 0;  // told by the first pass; go on to the next
           }
         } while (member.headerOffset < job.member.headerOffset);
@@ -253,13 +261,15 @@ class ExtractJob {
   // The last pass: the links made and the folders finished, and every line
   // told in archive order under the summary.
   Outcome report() {
-    uint64_t files = 0, bytes = 0;
+    uint64_t files = 0, bytes = 0, damaged = 0, unknownMethod = 0;
     const auto tell = [&](const std::vector<Line>& lines) {
       for (const Line& line : lines) {
         if (line.code == kOk)
           report_.note(line.message);
         else
           report_.fail(line.code, line.message);
+        if (damagesMember(line.code)) ++damaged;
+        if (line.code == kUnknownMethod) ++unknownMethod;
       }
     };
     tell(before_);
@@ -275,6 +285,7 @@ class ExtractJob {
 
     std::string summary =
         std::to_string(files) + " 個のファイルを解凍しました（" + groupedNumber(bytes) + " バイト）。";
+    if (report_.failed()) summary += memberTotals(files, damaged, unknownMethod);
     if (folders_ > 0) summary += "\nフォルダ " + std::to_string(folders_) + " 個";
     return {report_.result(), report_.render(summary)};
   }

@@ -61,7 +61,8 @@ Outcome runList(const ResolvedCommand& command, lha::Progress& progress) {
                         progress.check();
                         lines.append(forPrograms ? fields.member(member) : table.member(member));
                         return true;
-                      });
+                      },
+                      command.switches.salvage);
   lines.append(forPrograms ? fields.totals() : table.totals());
   // The report adds a failure's lines to the text: they are short.
   std::string text = lines.join(size_t{64} << 10);

@@ -15,6 +15,7 @@
 #include "archive/archive_writer.h"
 #include "base/thread_group.h"
 #include "codec/encoder.h"
+#include "command/chosen_members.h"
 #include "command/display_text.h"
 #include "command/messages.h"
 #include "command/operands.h"
@@ -133,11 +134,12 @@ class PackJob {
     }
     size_t position = 0;
     if (!members.empty()) {
-      lha::ArchiveReader reader(archive_);
+      lha::ArchiveReader reader(archive_, lha::ReaderOptions{switches_.salvage, {}});
       reader.setNameEncoding(switches_.nameEncoding);
       lha::Member member;
       for (size_t i = 0; i < members.size(); ++i) {
-        if (!reader.next(member)) throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
+        if (!nextMemberToRewrite(reader, member))
+          throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
         if (replacement[i] == kDropped) continue;
         if (replacement[i] >= 0) {
           emit(*writer, inputs, order, position++);
@@ -322,16 +324,9 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
 
   // The old members and what becomes of each.
   std::vector<lha::Member> members;
-  if (exists && archiveStatus.st_size > 0) {
-    try {
-      lha::ArchiveReader reader(archive);
-      reader.setNameEncoding(command.switches.nameEncoding);
-      lha::Member member;
-      while (reader.next(member)) members.push_back(member);
-    } catch (const lha::Error& e) {
-      failWith(e);
-    }
-  }
+  Report report;  // with -s1: what the damaged old archive loses
+  if (exists && archiveStatus.st_size > 0)
+    members = readMembersToRewrite(archive, command.switches.nameEncoding, command.switches.salvage, report);
   // An input replaces every old member of its name: the new copy takes the
   // first one's place and the others go, so that no older copy is left to
   // come back on extraction. u replaces them only when the file is newer than
@@ -358,8 +353,7 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
                               std::to_string(copies.size()) + " 個"}
                           .text());
   }
-  if (update && kept == inputs.size()) {
-    Report report;
+  if (update && kept == inputs.size() && !report.failed()) {
     for (const std::string& note : notes) report.note({note, "", ""});
     return {kOk, report.render("変更はありません（" + std::to_string(kept) + " 個はそのまま）。")};
   }
@@ -380,9 +374,8 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
                         groupedNumber(job.bytes()) + " → " +
                         groupedNumber(written ? static_cast<uint64_t>(written->st_size) : 0) + " バイト）";
   if (kept > 0) summary += "\n変更なし " + std::to_string(kept) + " 個";
-  Report report;
   for (const std::string& note : notes) report.note({note, "", ""});
-  return {kOk, report.render(summary)};
+  return {report.result(), report.render(summary)};
 }
 
 }  // namespace unlha

@@ -240,10 +240,6 @@ std::optional<std::vector<std::string>> encodeNameParts(const std::vector<std::s
   return out;
 }
 
-std::string nameToUtf8(std::string_view stored) {
-  return decodeNameParts({std::string(stored)}, 'U', NameEncoding::Auto).parts[0];
-}
-
 std::string nameFromUtf8(std::string_view utf8) {
   return encodeNameParts({std::string(utf8)}, NameEncoding::Auto)->front();
 }

@@ -57,9 +57,7 @@ std::optional<std::vector<std::string>> encodeNameParts(const std::vector<std::s
 // A valid UTF-8 name to UTF-16LE; "/" becomes the separator 0xFFFF.
 std::string utf8ToUtf16Name(std::string_view utf8);
 
-// Kept for the callers that know names only as Shift-JIS or UTF-8: the Auto
-// rule of a Unix header.
-std::string nameToUtf8(std::string_view stored);
+// The legacy bytes of a one-part name by the default rule.
 std::string nameFromUtf8(std::string_view utf8);
 
 }  // namespace lha
