@@ -28,8 +28,9 @@ endif()
 pexra_install_link(${PEXRA_INSTALL_DIR}/unlha ${CMAKE_INSTALL_BINDIR})
 
 # `cmake --build build --target uninstall` removes what the last
-# `cmake --install build` wrote (build/install_manifest.txt).
+# real `cmake --install build` wrote (build/uninstall_manifest.txt, see the
+# last install rule in CMakeLists.txt).
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/uninstall_manifest.txt
           -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
   COMMENT "Removing the files of the last install")

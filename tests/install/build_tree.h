@@ -1,7 +1,8 @@
 // Installing from the build folder, as `cmake --install` and cpack do, for the
 // tests of the installed tree and the package. Every install rewrites
-// build/install_manifest.txt, the list that uninstalling from a real install
-// relies on; so these tests take a lock and put the file back afterwards.
+// build/install_manifest.txt, and a real one build/uninstall_manifest.txt, the
+// list that uninstalling relies on; so these tests take a lock and put both
+// files back afterwards.
 #pragma once
 
 #include <fcntl.h>
@@ -25,24 +26,33 @@ class InstallLock {
  public:
   InstallLock() : fd_(::open((kBuildDir / "install_manifest.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
     if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    if (std::filesystem::exists(manifest())) saved_ = readFile(manifest());
+    for (Saved& list : saved_)
+      if (std::filesystem::exists(list.path)) list.bytes = readFile(list.path);
   }
   ~InstallLock() {
-    if (saved_) {
-      writeFile(manifest(), *saved_);
-    } else {
-      std::filesystem::remove(manifest());
+    for (const Saved& list : saved_) {
+      if (list.bytes) {
+        writeFile(list.path, *list.bytes);
+      } else {
+        std::filesystem::remove(list.path);
+      }
     }
     if (fd_ >= 0) ::close(fd_);
   }
   InstallLock(const InstallLock&) = delete;
   InstallLock& operator=(const InstallLock&) = delete;
 
+  // What every install writes, and what a real install writes for uninstalling.
   static std::filesystem::path manifest() { return kBuildDir / "install_manifest.txt"; }
+  static std::filesystem::path uninstallList() { return kBuildDir / "uninstall_manifest.txt"; }
 
  private:
+  struct Saved {
+    std::filesystem::path path;
+    std::optional<std::string> bytes;
+  };
   int fd_;
-  std::optional<std::string> saved_;
+  Saved saved_[2] = {{manifest(), std::nullopt}, {uninstallList(), std::nullopt}};
 };
 
 // `DESTDIR=<destdir> cmake --install <build> --prefix <prefix>`; returns the

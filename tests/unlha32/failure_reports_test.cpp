@@ -193,6 +193,10 @@ TEST_F(FailureReports, ALongPathIsShortenedInItsMiddleKeepingTheFileName) {
 // The disk fills while a file is extracted: the file's own write error (not
 // a read error of the archive), no trace of it, and the files after it
 // extracted. A small tmpfs where we may mount one, else a file size limit.
+// A file system too small for what the headers say is refused before the
+// first byte (a small tmpfs, where the test may mount one); a file that
+// cannot be written all the same (a file size limit here) is a write error of
+// that file, and the others are extracted.
 TEST_F(FailureReports, DiskFullWhileExtractingIsAWriteErrorOfThatFile) {
   fs::create_directories(scratch_ / "src");
   writeFile(scratch_ / "src/small.txt", "small");
@@ -204,32 +208,41 @@ TEST_F(FailureReports, DiskFullWhileExtractingIsAWriteErrorOfThatFile) {
           .result,
       0);
   const fs::path target = scratch_ / "target";
-  const bool mounted = mount("tmpfs", target.c_str(), "tmpfs", 0, "size=128k") == 0;
-  const std::string command = "e " + archive + " " + target.string() + "/";
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!mounted) {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{64 * 1024, 64 * 1024};
-      setrlimit(RLIMIT_FSIZE, &limit);
+  for (const bool small : {true, false}) {
+    SCOPED_TRACE(small ? "a small file system" : "a file size limit");
+    fs::remove_all(target);
+    fs::create_directories(target);
+    if (small && mount("tmpfs", target.c_str(), "tmpfs", 0, "size=128k") != 0) continue;
+    const std::string command = "e " + archive + " " + target.string() + "/";
+    const pid_t child = fork();
+    if (child == 0) {
+      if (!small) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      char output[4096] = {};
+      const int32_t result = testsupport::unlhaEntry()(0, command.c_str(), output, sizeof output);
+      writeFile(target.parent_path() / "report.txt", output);
+      _exit(result);
     }
-    char output[4096] = {};
-    const int32_t result = testsupport::unlhaEntry()(0, command.c_str(), output, sizeof output);
-    writeFile(target.parent_path() / "report.txt", output);
-    _exit(result);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::set<std::string> left = targetEntries();
+    if (small) umount(target.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string report = readFile(scratch_ / "report.txt");
+    EXPECT_EQ(WEXITSTATUS(status), UNLHA_E_WRITE) << report;
+    const std::string line = firstLine(report);
+    if (small) {
+      EXPECT_EQ(line.rfind("ディスクの空きが足りません: ", 0), 0u) << report;
+      EXPECT_NE(line.find("（必要 307,210、空き 131,072 バイト）"), std::string::npos) << report;
+      EXPECT_EQ(left, std::set<std::string>{}) << report;
+    } else {
+      EXPECT_EQ(line, "書き込みエラー: big.bin（ファイルが大きすぎます）") << report;
+      EXPECT_EQ(left, (std::set<std::string>{"small.txt", "after.txt"})) << report;
+    }
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  const std::set<std::string> left = targetEntries();
-  if (mounted) umount(target.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  const std::string report = readFile(scratch_ / "report.txt");
-  EXPECT_EQ(WEXITSTATUS(status), UNLHA_E_WRITE) << report;
-  const std::string line = firstLine(report);
-  EXPECT_EQ(line, std::string("書き込みエラー: big.bin（") +
-                      (mounted ? "ディスクの空きがありません" : "ファイルが大きすぎます") + "）")
-      << report;
-  EXPECT_EQ(left, (std::set<std::string>{"small.txt", "after.txt"})) << report;
 }
 
 // A system that gives no thread: in a child process, every thread asks for a
@@ -379,6 +392,8 @@ TEST_F(FailureReports, InvisibleFormatCharactersInNamesAreEscaped) {
       {"\u202E", "\\xE2\\x80\\xAE"}, {"\u202A", "\\xE2\\x80\\xAA"}, {"\u2066", "\\xE2\\x81\\xA6"},
       {"\u2069", "\\xE2\\x81\\xA9"}, {"\u200E", "\\xE2\\x80\\x8E"}, {"\u200F", "\\xE2\\x80\\x8F"},
       {"\u200B", "\\xE2\\x80\\x8B"}, {"\uFEFF", "\\xEF\\xBB\\xBF"},
+      // The line and paragraph separators break lines as a line feed does.
+      {"\u2028", "\\xE2\\x80\\xA8"}, {"\u2029", "\\xE2\\x80\\xA9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.escaped);

@@ -10,6 +10,7 @@
 
 #include "command/display_text.h"
 #include "command/listing.h"
+#include "command/listing_fields.h"
 
 namespace {
 
@@ -117,6 +118,21 @@ TEST(ListingFormat, RatioText) {
   EXPECT_EQ(unlha::ratioText(100, 100), "100.0%");
   EXPECT_EQ(unlha::ratioText(1, 3), "33.3%");
   EXPECT_EQ(unlha::ratioText(1000, 10), ">900%");
+}
+
+// Headers may claim nearly 2^64 bytes each: the sums and ratios stay exact.
+TEST(ListingFormat, TotalsOfHugeClaimsDoNotWrap) {
+  const uint64_t half = uint64_t{1} << 63;
+  unlha::Listing listing;
+  unlha::ListingFields fields;
+  for (int i = 0; i < 3; ++i) {
+    const lha::Member member = fileMember("huge" + std::to_string(i), half, half / 2);
+    EXPECT_NE(listing.member(member).find(" 50.0% "), std::string::npos);
+    fields.member(member);
+  }
+  EXPECT_EQ(linesOf(listing.totals())[1], "27670116110564327424 13835058055282163712  50.0% 合計 3 個");
+  EXPECT_EQ(fields.totals(), "total\t3\t27670116110564327424\t13835058055282163712\n");
+  EXPECT_EQ(unlha::ratioText(UINT64_MAX, UINT64_MAX), "100.0%");
 }
 
 

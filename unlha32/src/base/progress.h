@@ -27,7 +27,15 @@ class Progress {
   };
 
   // The bytes of the whole job, known before its first byte is counted.
-  void addTotal(uint64_t bytes) { total_.fetch_add(bytes, std::memory_order_relaxed); }
+  // The caller sums the whole job first (with addSaturating, below) and adds
+  // it once, so that a report taken meanwhile never shows part of a total.
+  // Saturates rather than wraps: headers may claim sizes near 2^64.
+  void addTotal(uint64_t bytes) {
+    uint64_t total = total_.load(std::memory_order_relaxed);
+    while (!total_.compare_exchange_weak(total, addSaturating(total, bytes), std::memory_order_relaxed)) {
+    }
+  }
+  static uint64_t addSaturating(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
   void addDone(uint64_t bytes) { done_.fetch_add(bytes, std::memory_order_relaxed); }
   void setMember(const std::string& member) {
     std::lock_guard<std::mutex> lock(mutex_);

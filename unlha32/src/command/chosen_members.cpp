@@ -128,23 +128,29 @@ bool visitHeaders(const std::string& archive, lha::NameEncoding names,
         lost = true;
       }
     }
-  } catch (const lha::Error&) {
+  } catch (const lha::Error& e) {
+    if (e.kind() == lha::ErrorKind::Cancelled) throw;
     return false;
   }
   return !lost;
 }
 
 std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole,
-                                     bool salvage) {
+                                     bool salvage, const lha::Progress* progress) {
   std::vector<lha::Member> members;
   const bool read = visitHeaders(
-      archive, names, [&](const lha::Member& member) { members.push_back(member); }, salvage);
+      archive, names,
+      [&](const lha::Member& member) {
+        if (progress != nullptr) progress->check();
+        members.push_back(member);
+      },
+      salvage);
   if (whole != nullptr) *whole = read;
   return members;
 }
 
 std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::NameEncoding names, bool salvage,
-                                              Report& report) {
+                                              Report& report, const lha::Progress* progress) {
   std::vector<lha::Member> members;
   try {
     lha::ArchiveReader reader(archive, telling(report, salvage));
@@ -153,6 +159,7 @@ std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::N
     for (;;) {
       try {
         if (!reader.next(member)) break;
+        if (progress != nullptr) progress->check();
         members.push_back(member);
       } catch (const lha::Error& e) {
         if (!salvage || e.kind() != lha::ErrorKind::EmptyName) throw;

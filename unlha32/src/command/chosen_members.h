@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/archive_reader.h"
+#include "base/progress.h"
 #include "command/pattern.h"
 #include "format/member.h"
 
@@ -61,21 +62,22 @@ void forEachChosenHeader(const std::string& archive, const std::optional<std::ve
 // Visits the header of every member, in order, holding none of them. Stops
 // quietly at the first damage (with `salvage`, goes on past it), which the
 // verb's own pass then reports; returns whether it read to the end without
-// damage.
+// damage. A cancel thrown by `visit` passes.
 bool visitHeaders(const std::string& archive, lha::NameEncoding names,
                   const std::function<void(const lha::Member&)>& visit, bool salvage = false);
 
 // The headers of every member, in order, as visitHeaders reads them; `whole`
 // tells whether it read to the end without damage.
+// A cancel in `progress` is heard at every header (here and below).
 std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole = nullptr,
-                                     bool salvage = false);
+                                     bool salvage = false, const lha::Progress* progress = nullptr);
 
 // The old members of an archive that u, a or d rewrites, in order. Damage
 // refuses the rewrite (CommandError); with `salvage` the reading goes on past
 // it, and each stretch passed over and each member without a name is told in
 // `report`: what the new archive leaves out.
 std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::NameEncoding names, bool salvage,
-                                              Report& report);
+                                              Report& report, const lha::Progress* progress = nullptr);
 
 // The next of those members for the pass that copies them, from a reader
 // opened with ReaderOptions{salvage}: the same members, in the same order.

@@ -68,7 +68,13 @@ constexpr Range kFormat[] = {
     {0xE0020, 0xE007F},
 };
 
-bool isHidden(char32_t code) { return isControl(code) || (code >= 0xAD && inRanges(kFormat, code)); }
+// The line and paragraph separators (categories Zl, Zp) break a line where
+// a reader or a text widget sees them, as a line feed does.
+bool isSeparator(char32_t code) { return code == 0x2028 || code == 0x2029; }
+
+bool isHidden(char32_t code) {
+  return isControl(code) || (code >= 0xAD && (inRanges(kFormat, code) || isSeparator(code)));
+}
 
 // One display unit: a character, or the escape sequence that stands for it.
 struct Unit {

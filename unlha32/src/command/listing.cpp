@@ -46,10 +46,15 @@ std::string commentLines(const std::string& comment) {
 
 }  // namespace
 
-std::string ratioText(uint64_t packed, uint64_t original) {
+std::string ratioText(ByteSum packed, ByteSum original) {
   if (original == 0) return "";
-  const uint64_t permille = (packed * 1000 + original / 2) / original;
   if (packed > original * 9) return ">900%";
+  // Below 2^50 bytes the sums fit 64 bits with room for the factor.
+  constexpr ByteSum kNarrow = ByteSum{1} << 50;
+  const uint64_t permille = packed < kNarrow && original < kNarrow
+                                ? (static_cast<uint64_t>(packed) * 1000 + static_cast<uint64_t>(original) / 2) /
+                                      static_cast<uint64_t>(original)
+                                : static_cast<uint64_t>((packed * 1000 + original / 2) / original);
   std::string text = std::to_string(permille / 10);
   text += '.';
   text += static_cast<char>('0' + permille % 10);
@@ -163,7 +168,7 @@ std::string Listing::member(const lha::Member& member) {
 
 std::string Listing::totals() const {
   const std::string count = "合計 " + std::to_string(count_) + " 個";
-  std::string line = padLeft(std::to_string(original_), 10) + " " + padLeft(std::to_string(packed_), 10) + " " +
+  std::string line = padLeft(decimalText(original_), 10) + " " + padLeft(decimalText(packed_), 10) + " " +
                      padLeft(ratioText(packed_, original_), 6) + " " + count;
   return std::string(kRule) + "\n" + line + "\n";
 }

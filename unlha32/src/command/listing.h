@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "command/byte_total.h"
 #include "format/member.h"
 
 namespace unlha {
@@ -44,14 +45,14 @@ class Listing {
 
  private:
   uint64_t count_ = 0;
-  uint64_t original_ = 0;
-  uint64_t packed_ = 0;
+  ByteSum original_ = 0;
+  ByteSum packed_ = 0;
   LocalTimes times_;
 };
 
 // Packed size as a percentage of the original, "36.2%"; "" when there is no
 // original size to compare with.
-std::string ratioText(uint64_t packed, uint64_t original);
+std::string ratioText(ByteSum packed, ByteSum original);
 
 // Unix seconds as local "YYYY-MM-DD HH:MM:SS".
 std::string localTimeText(int64_t seconds);

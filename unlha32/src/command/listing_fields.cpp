@@ -145,7 +145,7 @@ std::string ListingFields::member(const lha::Member& member) {
 }
 
 std::string ListingFields::totals() const {
-  return "total\t" + std::to_string(count_) + "\t" + std::to_string(original_) + "\t" + std::to_string(packed_) + "\n";
+  return "total\t" + std::to_string(count_) + "\t" + decimalText(original_) + "\t" + decimalText(packed_) + "\n";
 }
 
 }  // namespace unlha

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "command/byte_total.h"
 #include "format/member.h"
 
 namespace unlha {
@@ -30,8 +31,8 @@ class ListingFields {
 
  private:
   uint64_t count_ = 0;
-  uint64_t original_ = 0;
-  uint64_t packed_ = 0;
+  ByteSum original_ = 0;
+  ByteSum packed_ = 0;
 };
 
 // A text as one field: "\\" for a backslash, "\t", "\n" and "\r", "\xHH" for

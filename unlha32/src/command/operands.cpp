@@ -163,7 +163,8 @@ size_t resolveTarget(const ParsedCommand& command, size_t first, std::string& ta
 // where that pattern matches a member of the archive (read once, here, only
 // when there are runs to decide). Headers read whole are kept in `resolved`,
 // so the verb need not read them again.
-void resolveMemberPatterns(const ParsedCommand& command, size_t first, ResolvedCommand& resolved) {
+void resolveMemberPatterns(const ParsedCommand& command, size_t first, ResolvedCommand& resolved,
+                           const lha::Progress& progress) {
   const size_t end = command.words.size();
   resolved.namesText = joinWords(command, first, end);
   size_t unquoted = 0;
@@ -174,7 +175,8 @@ void resolveMemberPatterns(const ParsedCommand& command, size_t first, ResolvedC
     return;
   }
   bool whole = false;
-  std::vector<lha::Member> members = readHeaders(resolved.archive, command.switches.nameEncoding, &whole, command.switches.salvage);
+  std::vector<lha::Member> members =
+      readHeaders(resolved.archive, command.switches.nameEncoding, &whole, command.switches.salvage, &progress);
   const MemberNames names(members);
   resolved.names = splitNames(command, first, end,
                               {[&](const std::string& text) { return names.named(text); },
@@ -184,7 +186,7 @@ void resolveMemberPatterns(const ParsedCommand& command, size_t first, ResolvedC
 
 }  // namespace
 
-ResolvedCommand resolveCommand(const ParsedCommand& command) {
+ResolvedCommand resolveCommand(const ParsedCommand& command, const lha::Progress& progress) {
   ResolvedCommand resolved;
   resolved.verb = command.verb;
   resolved.switches = command.switches;
@@ -205,19 +207,19 @@ ResolvedCommand resolveCommand(const ParsedCommand& command) {
     case Verb::Extract:
     case Verb::ExtractWithPaths: {
       const size_t archiveEnd = resolveArchiveToRead(command, listings, resolved.archive);
-      resolveMemberPatterns(command, resolveTarget(command, archiveEnd, resolved.target), resolved);
+      resolveMemberPatterns(command, resolveTarget(command, archiveEnd, resolved.target), resolved, progress);
       break;
     }
     case Verb::Delete: {
       const size_t archiveEnd = resolveArchiveToRead(command, listings, resolved.archive);
       if (archiveEnd >= command.words.size())
         throw CommandError(kBadCommand, {"コマンドが正しくありません: 削除するメンバーの名前がありません", "", ""});
-      resolveMemberPatterns(command, archiveEnd, resolved);
+      resolveMemberPatterns(command, archiveEnd, resolved, progress);
       break;
     }
     case Verb::List:
     case Verb::Test:
-      resolveMemberPatterns(command, resolveArchiveToRead(command, listings, resolved.archive), resolved);
+      resolveMemberPatterns(command, resolveArchiveToRead(command, listings, resolved.archive), resolved, progress);
       break;
   }
   return resolved;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/progress.h"
 #include "command/parse.h"
 #include "format/member.h"
 
@@ -37,7 +38,8 @@ struct ResolvedCommand {
 
 // Throws CommandError: kArchiveNotFound or kReadError when the archive to
 // read is not there, kBadCommand when u, a or d have no names.
-ResolvedCommand resolveCommand(const ParsedCommand& command);
+// The headers read to group the words hear a cancel in `progress`.
+ResolvedCommand resolveCommand(const ParsedCommand& command, const lha::Progress& progress);
 
 // The archive to read: the name as given when that is a file, otherwise the
 // name with ".lzh" when it has no extension. Names are taken exactly.

@@ -39,7 +39,8 @@ std::string memberName(const std::string& prefix, const std::string& name) {
 
 class Collector {
  public:
-  Collector(const FileIdentity& exclude, std::vector<std::string>& notes) : exclude_(exclude), notes_(notes) {}
+  Collector(const FileIdentity& exclude, std::vector<std::string>& notes, const lha::Progress& progress)
+      : exclude_(exclude), notes_(notes), progress_(progress) {}
 
   // Adds one entry (a file, a link, or a folder as an entry only).
   void add(const std::string& diskPath, const std::string& member, const struct stat& st) {
@@ -78,6 +79,7 @@ class Collector {
   // Member names continue `prefix` when `paths`, else are the bare names.
   void addTree(const std::string& folder, const std::string& prefix, bool paths, bool folders, const Pattern* filter) {
     for (const std::string& name : entriesToPack(folder)) {
+      progress_.check();
       const std::string diskPath = joinPath(folder, name);
       const std::optional<struct stat> entry = linkStatusOf(diskPath);
       if (!entry) {
@@ -101,6 +103,7 @@ class Collector {
  private:
   const FileIdentity& exclude_;
   std::vector<std::string>& notes_;
+  const lha::Progress& progress_;
   std::vector<PackInput> inputs_;
   // The inputs by member name, as indices into inputs_: a set of the names
   // themselves would hold every name a second time.
@@ -133,8 +136,9 @@ std::optional<PatternOperand> asPattern(const std::string& operand) {
 }  // namespace
 
 std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
-                                         const FileIdentity& exclude, std::vector<std::string>& notes) {
-  Collector collector(exclude, notes);
+                                         const FileIdentity& exclude, std::vector<std::string>& notes,
+                                         const lha::Progress& progress) {
+  Collector collector(exclude, notes, progress);
   std::string itself;  // an operand that named the archive being written
   for (const std::string& operand : operands) {
     if (const std::optional<PatternOperand> pattern = asPattern(operand)) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/progress.h"
 #include "command/parse.h"
 #include "format/member.h"
 #include "fs/resolve.h"
@@ -49,8 +50,10 @@ struct PackInput {
 // kReadError when a folder cannot be read, kDuplicateName when two different
 // files would get one member name (names that differ only in case are two
 // names).
+// The walk hears a cancel in `progress` at every entry.
 std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
-                                         const FileIdentity& exclude, std::vector<std::string>& notes);
+                                         const FileIdentity& exclude, std::vector<std::string>& notes,
+                                         const lha::Progress& progress);
 
 // True when `name` names an existing entry or is a pattern whose folder
 // holds a match: the test for grouping the words of a packing command.

@@ -12,7 +12,7 @@ namespace {
 
 Outcome runVerb(const std::string& text, lha::Progress& progress) {
   try {
-    const ResolvedCommand command = resolveCommand(parseCommand(text));
+    const ResolvedCommand command = resolveCommand(parseCommand(text), progress);
     switch (command.verb) {
       case Verb::Update:
       case Verb::Add: return runPack(command, progress);

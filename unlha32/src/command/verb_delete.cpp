@@ -20,14 +20,15 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
   const std::vector<lha::Member> members =
       command.headers && !lock.waited()
           ? *command.headers
-          : readMembersToRewrite(command.archive, command.switches.nameEncoding, salvage, report);
-  uint64_t removed = 0, kept = 0;
+          : readMembersToRewrite(command.archive, command.switches.nameEncoding, salvage, report, &progress);
+  uint64_t removed = 0, kept = 0, total = 0;
   for (const lha::Member& member : members) {
     if (filter.matches(member))
       ++removed;
     else
-      progress.addTotal(member.packedSize);
+      total = lha::Progress::addSaturating(total, member.packedSize);
   }
+  progress.addTotal(total);
   if (removed == 0) throw CommandError(kNoMatch, {"該当するメンバーがありません", command.namesText, ""});
 
   // A link in the archive's place stays: the file it leads to is rewritten.

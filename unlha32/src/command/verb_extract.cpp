@@ -141,7 +141,7 @@ class ExtractJob {
         case lha::MemberKind::File:
           tree_->makeParents(split.components);
           jobs_.push_back(FileJob{member, std::move(split.components), ordinal, kNone, {}, false});
-          bytes_ += member.originalSize;
+          bytes_ = lha::Progress::addSaturating(bytes_, member.originalSize);
           break;
       }
     } catch (const lha::Error& e) {
@@ -152,6 +152,16 @@ class ExtractJob {
   // The lines of the member being planned: those before the first file stand
   // apart, the others go with the file before them.
   std::vector<Line>& linesNow() { return jobs_.empty() ? before_ : jobs_.back().lines; }
+
+  // The headers tell each file's size, and the decoder never writes more:
+  // what cannot fit on the target's file system is refused before the first
+  // byte, not after the disk has filled up.
+  void refuseWhatDoesNotFit() {
+    const std::optional<uint64_t> available = availableBytes(target_.fd());
+    if (!available || bytes_ <= *available) return;
+    throw CommandError(kWriteError, {"ディスクの空きが足りません", command_.target,
+                                     "必要 " + groupedNumber(bytes_) + "、空き " + groupedNumber(*available) + " バイト"});
+  }
 
   // The second pass: the files. Jobs that write one file must run in archive
   // order, so such an archive stays on one thread.
@@ -169,6 +179,7 @@ class ExtractJob {
     const unsigned threads = (clash || jobs_.size() < 2 || bytes_ < kParallelBytes)
                                  ? 1
                                  : std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+    refuseWhatDoesNotFit();
     progress_.addTotal(bytes_);
     std::atomic<size_t> next{0};
     lha::ThreadGroup helpers;

@@ -63,13 +63,14 @@ constexpr long kDropped = -2;
 std::optional<Outcome> refuseWhatHeadersCannotHold(const std::vector<PackInput>& inputs,
                                                    const std::vector<long>& replacement,
                                                    const std::vector<bool>& appended, int level,
-                                                   std::vector<std::string>& notes) {
+                                                   std::vector<std::string>& notes, const lha::Progress& progress) {
   std::vector<bool> stored = appended;
   for (long r : replacement)
     if (r >= 0) stored[static_cast<size_t>(r)] = true;
   Report report;
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (!stored[i]) continue;
+    progress.check();
     const PackInput& input = inputs[i];
     const lha::Member member = memberFor(input, input.status);
     const bool sizes64 = member.originalSize > 0xFFFFFFFFu;
@@ -120,10 +121,12 @@ class PackJob {
     for (size_t i = 0; i < inputs.size(); ++i)
       if (appended[i]) order.push_back(i);
     // The bytes to pack, and those of the old members copied as they stand.
+    uint64_t total = 0;
     for (size_t i : order)
-      if (inputs[i].kind == lha::MemberKind::File) progress_.addTotal(inputs[i].status.size);
+      if (inputs[i].kind == lha::MemberKind::File) total = lha::Progress::addSaturating(total, inputs[i].status.size);
     for (size_t i = 0; i < members.size(); ++i)
-      if (replacement[i] == kCopied) progress_.addTotal(members[i].packedSize);
+      if (replacement[i] == kCopied) total = lha::Progress::addSaturating(total, members[i].packedSize);
+    progress_.addTotal(total);
     packAhead(output, inputs, order);
 
     std::unique_ptr<lha::ArchiveWriter> writer;
@@ -320,13 +323,14 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   FileIdentity self;
   if (exists) self = FileIdentity::of(archiveStatus);
   std::vector<std::string> notes;
-  const std::vector<PackInput> inputs = collectPackInputs(operands, command.switches, self, notes);
+  const std::vector<PackInput> inputs = collectPackInputs(operands, command.switches, self, notes, progress);
 
   // The old members and what becomes of each.
   std::vector<lha::Member> members;
   Report report;  // with -s1: what the damaged old archive loses
   if (exists && archiveStatus.st_size > 0)
-    members = readMembersToRewrite(archive, command.switches.nameEncoding, command.switches.salvage, report);
+    members =
+        readMembersToRewrite(archive, command.switches.nameEncoding, command.switches.salvage, report, &progress);
   // An input replaces every old member of its name: the new copy takes the
   // first one's place and the others go, so that no older copy is left to
   // come back on extraction. u replaces them only when the file is newer than
@@ -358,7 +362,7 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
     return {kOk, report.render("変更はありません（" + std::to_string(kept) + " 個はそのまま）。")};
   }
   if (const std::optional<Outcome> refused = refuseWhatHeadersCannotHold(inputs, replacement, appended,
-                                                                       command.switches.headerLevel, notes))
+                                                                       command.switches.headerLevel, notes, progress))
     return *refused;
 
   progress.check();

@@ -13,12 +13,16 @@ Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
   const bool salvage = command.switches.salvage;
   Report report;
   uint64_t tested = 0, good = 0, damaged = 0, unknownMethod = 0, bytes = 0;
+  uint64_t total = 0;
   visitHeaders(
       command.archive, names,
       [&](const lha::Member& member) {
-        if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
+        progress.check();
+        if (member.kind == lha::MemberKind::File && filter.matches(member))
+          total = lha::Progress::addSaturating(total, member.originalSize);
       },
       salvage);
+  progress.addTotal(total);
   forEachChosenMember(
       command.archive, filter, command.namesText, report, names,
       [&](lha::ArchiveReader& reader, const lha::Member& member) {

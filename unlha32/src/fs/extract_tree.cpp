@@ -19,8 +19,14 @@ namespace {
 // Link targets may pass through links already on disk; this bounds the chain
 // as the kernel does.
 constexpr int kMaxLinkDepth = 40;
-// Descriptors of folders kept open between members.
-constexpr size_t kMaxOpenFolders = 64;
+// Of the folders on the last path walked, the deepest kKeptOpen stay open
+// between members, and above them every kCheckpoint-th: a member in a folder
+// near the last one starts from an open descriptor, and one higher up
+// reopens at most kCheckpoint folders. So the work of a deep tree grows with
+// its size, not with its depth times its size, in a bounded number of
+// descriptors (a 65,000-byte path has at most 32,768 folders).
+constexpr size_t kKeptOpen = 64;
+constexpr size_t kCheckpoint = 64;
 
 std::string keyOf(const std::vector<std::string>& path, size_t count) {
   std::string key;
@@ -97,39 +103,33 @@ ExtractTree::ExtractTree(int root, const FileIdentity& keep) : protected_(keep) 
 ExtractTree::~ExtractTree() = default;
 
 int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, bool create) {
-  int fd = root_.fd();
-  std::string key;
-  for (size_t i = 0; i < count; ++i) {
+  // What the last walk left open: the folders path shares with it.
+  size_t common = 0;
+  while (common < chain_.size() && common < count && chain_[common].name == path[common]) ++common;
+  chain_.resize(common);
+  size_t at = common;
+  while (at > 0 && !chain_[at - 1].folder.isOpen()) --at;
+  int fd = at > 0 ? chain_[at - 1].folder.fd() : root_.fd();
+  for (size_t i = at; i < count; ++i) {
     const std::string& name = path[i];
-    const std::string childKey = key.empty() ? name : key + "/" + name;
-    const auto cached = openFolders_.find(childKey);
-    if (cached != openFolders_.end()) {
-      fd = cached->second.fd();
-      key = childKey;
-      continue;
-    }
     if (!entryExists(fd, name)) {
-      if (!create) writeFailed(childKey, ENOENT);
-      if (mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) writeFailed(childKey, errno);
+      if (!create) writeFailed(keyOf(path, i + 1), ENOENT);
+      if (mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) writeFailed(keyOf(path, i + 1), errno);
     }
-    lha::FileHandle child(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), childKey);
+    lha::FileHandle child(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), name);
     if (!child.isOpen()) {
       const int error = errno;
       struct stat st;
       if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
-        refuse(lha::ErrorKind::PathThroughLink, childKey);
-      writeFailed(childKey, error);
-    }
-    if (openFolders_.size() >= kMaxOpenFolders) {
-      // Keep only the folder we are in (which `fd` is).
-      std::map<std::string, lha::FileHandle> kept;
-      const auto keep = openFolders_.find(key);
-      if (keep != openFolders_.end()) kept.emplace(key, std::move(keep->second));
-      openFolders_.swap(kept);
+        refuse(lha::ErrorKind::PathThroughLink, keyOf(path, i + 1));
+      writeFailed(keyOf(path, i + 1), error);
     }
     fd = child.fd();
-    openFolders_[childKey] = std::move(child);
-    key = childKey;
+    if (i < chain_.size())
+      chain_[i].folder = std::move(child);
+    else
+      chain_.push_back(OpenStep{name, std::move(child)});
+    if (i >= kKeptOpen && (i - kKeptOpen) % kCheckpoint != 0) chain_[i - kKeptOpen].folder = lha::FileHandle();
   }
   return fd;
 }

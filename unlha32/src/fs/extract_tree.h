@@ -106,7 +106,13 @@ class ExtractTree {
 
   lha::FileHandle root_;
   FileIdentity protected_;
-  std::map<std::string, lha::FileHandle> openFolders_;  // key: path from the target folder
+  // The folders of the last path walked, from the target folder down; some
+  // of them closed again (see openFolder()).
+  struct OpenStep {
+    std::string name;
+    lha::FileHandle folder;
+  };
+  std::vector<OpenStep> chain_;
   std::vector<Folder> folders_;
   std::vector<Link> links_;
 };

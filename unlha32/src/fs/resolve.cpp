@@ -1,6 +1,7 @@
 #include "fs/resolve.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,13 @@ std::string readLink(const std::string& path) {
   std::string target;
   if (readLinkLongPath(path, target) != 0) throw lha::Error(lha::ErrorKind::Read, errno, path);
   return target;
+}
+
+std::optional<uint64_t> availableBytes(int folder) {
+  struct statvfs fs;
+  if (fstatvfs(folder, &fs) != 0 || fs.f_frsize == 0) return std::nullopt;
+  const uint64_t blocks = fs.f_bavail, size = fs.f_frsize;
+  return blocks > UINT64_MAX / size ? UINT64_MAX : blocks * size;
 }
 
 void makeFolders(const std::string& path) {

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,10 @@ std::string fileBehindLink(const std::string& path);
 
 // The target of the symbolic link at `path`. Throws Error(Read).
 std::string readLink(const std::string& path);
+
+// The bytes that an unprivileged writer may still put on the file system of
+// the folder open as `folder`; nullopt when the file system does not say.
+std::optional<uint64_t> availableBytes(int folder);
 
 // Creates the folder and those above it that are missing. Throws
 // Error(Write), with ENOTDIR where a file stands in the way.
