@@ -14,7 +14,7 @@ bool namesAFailure(const QString& line) {
 
 }  // namespace
 
-FailureText failuretext(const QString& report) {
+FailureText failureText(const QString& report) {
   const QString whole = report.trimmed();
   if (whole.isEmpty()) return {};
   const QStringList lines = whole.split(u'\n');
@@ -24,15 +24,15 @@ FailureText failuretext(const QString& report) {
     if (namesAFailure(lines[i]) && lines[i].trimmed() != reason) ++failures;
 
   FailureText text;
-  text.summary = failures == 1 ? reason
-                               : QStringLiteral("%1 個のファイルを処理できませんでした。1 個目は「%2」です。")
-                                     .arg(failures)
-                                     .arg(reason);
+  text.summary =
+      failures == 1
+          ? reason
+          : QStringLiteral("%1 個のファイルを処理できませんでした。1 個目は「%2」です。").arg(failures).arg(reason);
   if (lines.size() > 1) text.details = whole;
   return text;
 }
 
-FailureText listingfailuretext(const QString& report) {
+FailureText listingFailureText(const QString& report) {
   const QString whole = report.trimmed();
   return {whole.left(whole.indexOf(u'\n')).trimmed(), QString()};
 }

@@ -1,11 +1,11 @@
 #include "core/module1.h"
 
-#include "core/failurereport.h"
-
 #include <QRegularExpression>
 #include <QStringList>
 #include <limits>
 #include <optional>
+
+#include "core/failurereport.h"
 
 namespace core {
 
@@ -29,7 +29,7 @@ std::optional<qint64> omittedBytes(const QString& report) {
 
 void Module1::tell(const ArchiverReply& reply, bool listing) {
   if (reply.result == 0) return;
-  const FailureText text = listing ? listingfailuretext(reply.output) : failuretext(reply.output);
+  const FailureText text = listing ? listingFailureText(reply.output) : failureText(reply.output);
   boxes_.messageBox(QStringLiteral("正しく処理されませんでした。"), Buttons::Ok, Icon::Error, QStringLiteral("エラー"),
                     text.summary, text.details);
 }

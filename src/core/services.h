@@ -79,9 +79,9 @@ class HelpFileReader {
 class ProgramInfo {
  public:
   virtual ~ProgramInfo() = default;
-  virtual QString directory() = 0;    // the program file's directory, no final separator
-  virtual QString baseName() = 0;     // the program file's name without extension ("pexra")
-  virtual QString commandLine() = 0;  // the arguments after the program's name, joined with one blank
+  virtual QString directory() = 0;         // the program file's directory, no final separator
+  virtual QString baseName() = 0;          // the program file's name without extension ("pexra")
+  virtual QString commandLine() = 0;       // the arguments after the program's name, joined with one blank
   virtual QString workingDirectory() = 0;  // the folder the program was started in, no final separator
 };
 

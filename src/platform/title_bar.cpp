@@ -1,8 +1,9 @@
 #include "platform/title_bar.h"
 
+#include <QtGui/qguiapplication_platform.h>
+
 #include <QEvent>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
 #include <cstdint>
 
@@ -51,8 +52,8 @@ void writeHints(QWidget* window, TitleButtons buttons) {
   if (buttons == TitleButtons::CloseOnly) functions |= kFunctionClose;
   const uint32_t hints[5] = {kHintFunctions | kHintDecorations, functions,
                              kDecorBorder | kDecorResizeHandle | kDecorTitle, 0, 0};
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), atom, atom,
-                      32, 5, hints);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), atom, atom, 32, 5,
+                      hints);
   xcb_flush(connection);
 }
 #endif

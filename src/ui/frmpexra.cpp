@@ -4,16 +4,16 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "platform/fonts.h"
@@ -213,7 +213,7 @@ void frmpexra::dragEnterEvent(QDragEnterEvent* event) { takesDrop(event); }
 void frmpexra::dragMoveEvent(QDragMoveEvent* event) { takesDrop(event); }
 
 void frmpexra::dropEvent(QDropEvent* event) {
-  if (takesDrop(event)) commands_.inputchosen(*this, droppedPath(event->mimeData()));
+  if (takesDrop(event)) commands_.inputChosen(*this, droppedPath(event->mimeData()));
 }
 
 bool frmpexra::eventFilter(QObject* watched, QEvent* event) {

@@ -107,7 +107,9 @@ void ListingText::resizeEvent(QResizeEvent* event) {
 }
 
 bool ListingText::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == verticalScrollBar()->parentWidget() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) fitWidth();
+  if (watched == verticalScrollBar()->parentWidget() &&
+      (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    fitWidth();
   return QPlainTextEdit::eventFilter(watched, event);
 }
 

@@ -83,15 +83,18 @@ TEST_F(Module1Test, TheErrorBoxSummarisesTheWholeReportAndHoldsItAsDetails) {
   };
   // The library's report after six kept files: the reason naming the first,
   // the summary of what was done, then one line for each further file.
-  QStringList six{QStringLiteral("新しいファイルを残しました: 資料/f1.txt"), QStringLiteral("0 個のファイルを解凍しました（0 バイト）。")};
+  QStringList six{QStringLiteral("新しいファイルを残しました: 資料/f1.txt"),
+                  QStringLiteral("0 個のファイルを解凍しました（0 バイト）。")};
   for (int i = 2; i <= 6; ++i) six << QStringLiteral("新しいファイルを残しました: 資料/f%1.txt").arg(i);
   const QString whole = six.join(u'\n') + u'\n';
   const Case cases[] = {
       {"one failure", "書き込みエラー: big.bin（ディスクの空きがありません）\n",
        "書き込みエラー: big.bin（ディスクの空きがありません）", QString()},
       {"one failure and the summary", "新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました。\n",
-       "新しいファイルを残しました: memo.txt", "新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました。"},
-      {"six failures", whole, "6 個のファイルを処理できませんでした。1 個目は「新しいファイルを残しました: 資料/f1.txt」です。",
+       "新しいファイルを残しました: memo.txt",
+       "新しいファイルを残しました: memo.txt\n1999 個のファイルを解凍しました。"},
+      {"six failures", whole,
+       "6 個のファイルを処理できませんでした。1 個目は「新しいファイルを残しました: 資料/f1.txt」です。",
        whole.trimmed()},
       {"no report at all", QString(), QString(), QString()},
   };

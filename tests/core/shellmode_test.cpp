@@ -164,8 +164,11 @@ TEST_F(ShellModeTest, NoPacksTheArchiveFile) {
 // "memo" would make the library write "memo.lzh", the archive being packed.
 TEST_F(ShellModeTest, NoOnAnArchiveProposesANameBesideItNotTheArchiveItself) {
   const std::pair<QString, QString> cases[] = {
-      {"/dl/memo.lzh", "/dl/memo_lzh"}, {"/dl/資料.tar.lzh", "/dl/資料"}, {"/dl/Memo.LZH", "/dl/Memo"},
-      {"/dl/old.lzh.d/", "/dl/old"},    {"/dl/c.lha", "/dl/c"},
+      {"/dl/memo.lzh", "/dl/memo_lzh"},
+      {"/dl/資料.tar.lzh", "/dl/資料"},
+      {"/dl/Memo.LZH", "/dl/Memo"},
+      {"/dl/old.lzh.d/", "/dl/old"},
+      {"/dl/c.lha", "/dl/c"},
       // A folder named as an archive: packed into that name, it would be the folder.
       {"/dl/arc.lzh/", "/dl/arc_lzh"},
   };

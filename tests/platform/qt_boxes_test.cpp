@@ -2,8 +2,8 @@
 // path, never wider than most of the screen.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
@@ -18,7 +18,8 @@ namespace {
 
 using namespace testsupport;
 
-const QString kPath = QStringLiteral("/home/u/資料フォルダ/プロジェクト二〇二六年度/報告書の下書き/会議録_12月21日.txt");
+const QString kPath =
+    QStringLiteral("/home/u/資料フォルダ/プロジェクト二〇二六年度/報告書の下書き/会議録_12月21日.txt");
 
 int screenWidth() { return QGuiApplication::primaryScreen()->availableGeometry().width(); }
 
@@ -67,9 +68,11 @@ TEST(QtBoxes, AMessageBoxIsWideEnoughForAPathAndNoWiderThanTheScreenAllows) {
 }
 
 TEST(QtBoxes, TheErrorBoxShowsTheSummaryAndTheWholeReportOnDemand) {
-  QStringList report{QStringLiteral("新しいファイルを残しました: f1.txt"), QStringLiteral("0 個のファイルを解凍しました（0 バイト）。")};
+  QStringList report{QStringLiteral("新しいファイルを残しました: f1.txt"),
+                     QStringLiteral("0 個のファイルを解凍しました（0 バイト）。")};
   for (int i = 2; i <= 300; ++i) report << QStringLiteral("新しいファイルを残しました: 資料/f%1.txt").arg(i);
-  const QString summary = QStringLiteral("300 個のファイルを処理できませんでした。1 個目は「新しいファイルを残しました: f1.txt」です。");
+  const QString summary =
+      QStringLiteral("300 個のファイルを処理できませんでした。1 個目は「新しいファイルを残しました: f1.txt」です。");
   QString informative;
   QString detailed;
   QString shownDetails;

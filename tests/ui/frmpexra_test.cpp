@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 
 #include "pexra/fake_library.h"
@@ -545,7 +545,8 @@ TEST(FrmpexraOpenDialog, PicksAFileOrChangesNothing) {
     columnsFit = true;
     for (int column = 1; column < 4; ++column) {
       const QString header = details->model()->headerData(column, Qt::Horizontal).toString();
-      columnsFit = columnsFit && details->header()->sectionSize(column) > details->fontMetrics().horizontalAdvance(header);
+      columnsFit =
+          columnsFit && details->header()->sectionSize(column) > details->fontMetrics().horizontalAdvance(header);
     }
     combo->setCurrentIndex(1);
     emit combo->activated(1);

@@ -130,8 +130,8 @@ TEST_F(FrmviewTest, TheTextCanBeSelectedAndCopied) {
   // By mouse: a drag over the first line's start.
   QWidget* area = view.lblview->viewport();
   QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, QPoint(1, 5));
-  QMouseEvent drag(QEvent::MouseMove, QPointF(40, 5), area->mapToGlobal(QPointF(40, 5)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(40, 5), area->mapToGlobal(QPointF(40, 5)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(area, &drag);
   QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, QPoint(40, 5));
   EXPECT_TRUE(view.lblview->textCursor().selectedText().startsWith(QStringLiteral("一覧")));
@@ -215,7 +215,8 @@ TEST_F(FrmviewTest, AListingOfHugeLinesIsShownInPiecesWithoutCrashing) {
   view.grab();  // lays out and paints what is in view
   EXPECT_EQ(view.lblview->text().size(), text.size());
   EXPECT_LT(view.lblview->laidOut(), text.size()) << "a bounded portion is laid out";
-  EXPECT_LE(view.lblview->document()->characterCount(), ui::ListingText::kPortionChars + 2 * ui::ListingText::kPieceChars);
+  EXPECT_LE(view.lblview->document()->characterCount(),
+            ui::ListingText::kPortionChars + 2 * ui::ListingText::kPieceChars);
   EXPECT_TRUE(view.lblview->toPlainText().startsWith(listing.first()));
   for (QTextBlock block = view.lblview->document()->firstBlock(); block.isValid(); block = block.next())
     ASSERT_LE(block.length(), ui::ListingText::kPieceChars + 1);
