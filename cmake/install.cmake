@@ -1,9 +1,11 @@
 # Install layout (see the README's "Installing"):
 #
-#   <prefix>/lib/pexra/      pexra, pexra.txt, libunlha32.so, unlha
+#   <prefix>/lib/pexra/      pexra, pexra.txt, libunlha32.so.<version> with its
+#                            links libunlha32.so.1 and libunlha32.so, unlha
 #   <prefix>/bin/            pexra and unlha: links into lib/pexra
-#   <prefix>/include/        unlha32.h
-#   <prefix>/<libdir>/       libunlha32.so (a link into lib/pexra), pkgconfig/unlha32.pc
+#   <prefix>/include/        unlha32.h, unlha32_version.h
+#   <prefix>/<libdir>/       libunlha32.so.1 and libunlha32.so (links into
+#                            lib/pexra), pkgconfig/unlha32.pc
 #   <prefix>/share/          the desktop entry, the icons, the manual pages, the docs
 #
 # Every link is relative, so the tree works wherever it is installed to,

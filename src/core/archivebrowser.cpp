@@ -22,22 +22,23 @@ QString withSeparator(const QString& folder) { return folder.endsWith(u'/') ? fo
 
 }  // namespace
 
-ArchiverReply ArchiveBrowser::call(const QString& command, int bufferSize) {
-  ArchiverReply reply = archiver_.unlha(command, bufferSize);
+ArchiverReply ArchiveBrowser::call(const QString& command, int bufferSize, ArchiverAction action) {
+  ArchiverReply reply = archiver_.unlha(command, bufferSize, action);
   module1_.tell(reply);
   return reply;
 }
 
 std::optional<std::vector<ArchiveEntry>> ArchiveBrowser::list() {
   const QString command = machineListingCommand(archive_);
-  ArchiverReply reply = archiver_.unlha(command, kMachineListingBufferSize);
-  // A listing cut to its buffer is asked for again with room for more.
+  ArchiverReply reply = archiver_.unlha(command, kMachineListingBufferSize, ArchiverAction::List);
+  // A library that cuts the listing to its buffer is asked again with room
+  // for more (the real one hands over the whole listing at once).
   for (qint64 size = 4 * qint64{kMachineListingBufferSize};
-       reply.result == 0 && !isWholeMachineListing(reply.output) && size <= std::numeric_limits<int32_t>::max();
+       reply.result == UNLHA_OK && !isWholeMachineListing(reply.output) && size <= std::numeric_limits<int32_t>::max();
        size *= 4)
-    reply = archiver_.unlha(command, static_cast<int>(size));
+    reply = archiver_.unlha(command, static_cast<int>(size), ArchiverAction::List);
   module1_.tell(reply);
-  if (reply.result != 0) return std::nullopt;
+  if (reply.result != UNLHA_OK) return std::nullopt;
   return parseMachineListing(reply.output);
 }
 
@@ -55,12 +56,13 @@ QString ArchiveBrowser::addCommand(const QStringList& files) const {
 }
 
 bool ArchiveBrowser::extract(const QStringList& members, const QString& folder, bool withPaths) {
-  return call(extractCommand(members, folder, withPaths), kReportBufferSize).result == 0;
+  return call(extractCommand(members, folder, withPaths), kReportBufferSize, ArchiverAction::Unpack).result == UNLHA_OK;
 }
 
 bool ArchiveBrowser::test(const QStringList& members) {
-  const ArchiverReply reply = call(memberCommand(QStringLiteral("t"), members), kReportBufferSize);
-  if (reply.result != 0) return false;
+  const ArchiverReply reply =
+      call(memberCommand(QStringLiteral("t"), members), kReportBufferSize, ArchiverAction::Test);
+  if (reply.result != UNLHA_OK) return false;
   const QString report = reply.output.trimmed();
   const qsizetype lineEnd = report.indexOf(u'\n');
   boxes_.messageBox(lineEnd < 0 ? report : report.left(lineEnd), Buttons::Ok, Icon::Information,
@@ -70,12 +72,13 @@ bool ArchiveBrowser::test(const QStringList& members) {
 
 bool ArchiveBrowser::remove(const QStringList& members) {
   if (members.isEmpty()) return false;
-  return call(memberCommand(QStringLiteral("d"), members), kReportBufferSize).result == 0;
+  return call(memberCommand(QStringLiteral("d"), members), kReportBufferSize, ArchiverAction::Delete).result ==
+         UNLHA_OK;
 }
 
 bool ArchiveBrowser::add(const QStringList& files) {
   if (files.isEmpty()) return false;
-  return call(addCommand(files), kReportBufferSize).result == 0;
+  return call(addCommand(files), kReportBufferSize, ArchiverAction::Pack).result == UNLHA_OK;
 }
 
 }  // namespace core

@@ -44,7 +44,7 @@ class ArchiveBrowser {
   QString addCommand(const QStringList& files) const;
 
  private:
-  ArchiverReply call(const QString& command, int bufferSize);
+  ArchiverReply call(const QString& command, int bufferSize, ArchiverAction action);
 
   ArchiverLibrary& archiver_;
   Module1& module1_;

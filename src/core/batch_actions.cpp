@@ -13,7 +13,7 @@ namespace {
 // Room for a report of many failing members; the reason is its first line.
 constexpr int kReportBuffer = 1 << 16;
 // Results the library gives for a call the user cancelled.
-constexpr int32_t kCancelledResult = 15;
+constexpr int32_t kCancelledResult = UNLHA_E_CANCELLED;
 
 const QString kErrorText = QStringLiteral("正しく処理されませんでした。");
 const QString kErrorTitle = QStringLiteral("エラー");
@@ -53,8 +53,7 @@ QString BatchActions::freeName(const QString& base, const QString& suffix) {
 QString BatchActions::targetFor(const QString& archive, const QStringList& memberPaths, const QString& folder) {
   QSet<QString> tops;
   for (const QString& path : memberPaths) tops.insert(topLevelName(path));
-  if (tops.size() == 1 && !tops.begin()->isEmpty() && !s_.attributes.attributes(folder + *tops.begin()))
-    return folder;
+  if (tops.size() == 1 && !tops.begin()->isEmpty() && !s_.attributes.attributes(folder + *tops.begin())) return folder;
   return addbslash(freeName(folder + withoutextension(lastComponent(archive))));
 }
 
@@ -85,7 +84,8 @@ int BatchActions::extract(const QStringList& archives, const QString& chosenFold
   QList<Failure> failures;
   qsizetype done = 0;
   for (const QString& archive : archives) {
-    const ArchiverReply listing = s_.archiver.unlha(machineListingCommand(archive), kMachineListingBufferSize);
+    const ArchiverReply listing =
+        s_.archiver.unlha(machineListingCommand(archive), kMachineListingBufferSize, ArchiverAction::List);
     if (listing.result == kCancelledResult) break;
     ++done;
     const std::vector<ArchiveEntry> members = parseMachineListing(listing.output);
@@ -98,24 +98,24 @@ int BatchActions::extract(const QStringList& archives, const QString& chosenFold
     const QString folder = chosenFolder.isEmpty() ? folderOf(archive) : chosenFolder;
     // A damaged archive, or one too large to list whole here, goes into a
     // folder of its own, whatever it holds.
-    const bool whole = listing.result == 0 && isWholeMachineListing(listing.output);
+    const bool whole = listing.result == UNLHA_OK && isWholeMachineListing(listing.output);
     const QString target = whole ? targetFor(archive, paths, folder)
                                  : addbslash(freeName(folder + withoutextension(lastComponent(archive))));
-    const ArchiverReply reply =
-        s_.archiver.unlha(QStringLiteral("x ") + quotedName(archive) + u' ' + quotedName(target), kReportBuffer);
+    const ArchiverReply reply = s_.archiver.unlha(
+        QStringLiteral("x ") + quotedName(archive) + u' ' + quotedName(target), kReportBuffer, ArchiverAction::Unpack);
     if (reply.result == kCancelledResult) {
       --done;
       break;
     }
-    if (reply.result != 0) failures.append({archive, reasonOf(reply.output)});
+    if (reply.result != UNLHA_OK) failures.append({archive, reasonOf(reply.output)});
   }
   return report(QStringLiteral("解凍"), failures, archives.size() - done);
 }
 
 int BatchActions::compress(const QStringList& files) {
   const QString first = files.first();
-  const QString base = files.size() == 1 ? withoutextension(first)
-                                         : folderOf(first) + lastComponent(folderOf(first).chopped(1));
+  const QString base =
+      files.size() == 1 ? withoutextension(first) : folderOf(first) + lastComponent(folderOf(first).chopped(1));
   QString archive = base + QStringLiteral(".lzh");
   if (s_.attributes.attributes(archive)) {
     const QString proposed = withoutextension(freeName(base, QStringLiteral(".lzh")));
@@ -126,8 +126,8 @@ int BatchActions::compress(const QStringList& files) {
   }
   QString command = QStringLiteral("u -r2x1 ") + quotedName(archive);
   for (const QString& file : files) command += u' ' + quotedName(file);
-  const ArchiverReply reply = s_.archiver.unlha(command, kReportBuffer);
-  if (reply.result == 0) return 0;
+  const ArchiverReply reply = s_.archiver.unlha(command, kReportBuffer, ArchiverAction::Pack);
+  if (reply.result == UNLHA_OK) return 0;
   if (reply.result == kCancelledResult) return report(QStringLiteral("圧縮"), {}, files.size());
   return report(QStringLiteral("圧縮"), {{archive, reasonOf(reply.output)}}, 0);
 }
@@ -136,12 +136,16 @@ int BatchActions::test(const QStringList& archives) {
   QList<Failure> damaged;
   qsizetype tested = 0;
   for (const QString& archive : archives) {
-    const ArchiverReply reply = s_.archiver.unlha(QStringLiteral("t ") + quotedName(archive), kReportBuffer);
+    const ArchiverReply reply =
+        s_.archiver.unlha(QStringLiteral("t ") + quotedName(archive), kReportBuffer, ArchiverAction::Test);
     if (reply.result == kCancelledResult) break;
     ++tested;
-    if (reply.result != 0) damaged.append({archive, reasonOf(reply.output)});
+    if (reply.result != UNLHA_OK) damaged.append({archive, reasonOf(reply.output)});
   }
-  QString text = QStringLiteral("検査した書庫: %1 個\n正常: %2 個\n破損: %3 個").arg(tested).arg(tested - damaged.size()).arg(damaged.size());
+  QString text = QStringLiteral("検査した書庫: %1 個\n正常: %2 個\n破損: %3 個")
+                     .arg(tested)
+                     .arg(tested - damaged.size())
+                     .arg(damaged.size());
   if (tested < archives.size())
     text += QStringLiteral("\nキャンセルしたため、残りの %1 個は検査していません。").arg(archives.size() - tested);
   QStringList detail;
@@ -157,7 +161,8 @@ int BatchActions::report(const QString& whatFailed, const QList<Failure>& failur
   QStringList detail;
   if (!failures.isEmpty())
     detail << QStringLiteral("%1 個のファイルを%2できませんでした。").arg(failures.size()).arg(whatFailed);
-  if (left > 0) detail << QStringLiteral("キャンセルしたため、残りの %1 個は%2していません。").arg(left).arg(whatFailed);
+  if (left > 0)
+    detail << QStringLiteral("キャンセルしたため、残りの %1 個は%2していません。").arg(left).arg(whatFailed);
   for (const Failure& failure : failures) detail << failure.file + u'\n' + QStringLiteral("  ") + failure.reason;
   s_.boxes.messageBox(kErrorText, Buttons::Ok, Icon::Error, kErrorTitle, detail.join(u'\n'));
   return 1;

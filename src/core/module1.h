@@ -10,10 +10,10 @@
 
 namespace core {
 
+// The output buffers of the calls, for a library that cuts its report to the
+// buffer; the real one hands over the whole report (services.h).
 inline constexpr int kCommandBufferSize = 120;
 inline constexpr int kListingBufferSize = 10000;
-// How often a cut listing is asked for again with a larger buffer.
-inline constexpr int kListingAttempts = 3;
 
 class Module1 {
  public:
@@ -25,7 +25,7 @@ class Module1 {
   // "e -x1 " archive " " directory " *.*"
   bool dounpress(const QString& archive, const QString& directory);
   // "l " archive; the output is shown in the listing window whatever the
-  // result. A listing cut to the buffer is asked for again, whole.
+  // result.
   bool doview(const QString& archive);
 
   // True when the path names an existing object that is not a directory. A
@@ -42,7 +42,7 @@ class Module1 {
   void tell(const ArchiverReply& reply, bool listing = false);
 
  private:
-  ArchiverReply call(const QString& command, int bufferSize);
+  ArchiverReply call(const QString& command, int bufferSize, ArchiverAction action);
 
   ArchiverLibrary& archiver_;
   MessageBoxService& boxes_;

@@ -18,8 +18,7 @@ struct OptionLine {
 
 // Every job that an option starts, in the order the usage lists them.
 const OptionLine kJobs[] = {
-    {ProgramAction::ExtractHere, "extract-here", "書庫...",
-     "書庫の場所へ解凍（複数あれば新しいフォルダへ）"},
+    {ProgramAction::ExtractHere, "extract-here", "書庫...", "書庫の場所へ解凍（複数あれば新しいフォルダへ）"},
     {ProgramAction::ExtractTo, "extract-to", "書庫...", "一度だけ尋ねたフォルダへ解凍"},
     {ProgramAction::Compress, "compress", "ファイル...", "ファイルとフォルダを一つの書庫に圧縮"},
     {ProgramAction::Test, "test", "書庫...", "書庫を検査し、結果をまとめて表示"},

@@ -1,12 +1,15 @@
 // The services through which core reaches the world. core knows no widget and
-// no library: platform/ implements these with Qt and the archiver binding;
-// tests replace them with fakes.
+// no library (only the library's header, for its result names): platform/
+// implements these with Qt and the archiver binding; tests replace them with
+// fakes.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+
+#include "unlha32.h"
 
 namespace core {
 
@@ -94,16 +97,23 @@ class ProgramEnd {
 };
 
 struct ArchiverReply {
-  int32_t result = 0;  // 0 success
-  QString output;      // the buffer up to its first NUL, or the whole buffer
+  int32_t result = UNLHA_OK;  // or one of the library's UNLHA_E_* values
+  // The whole report where the library hands it over (UnlhaWithReport); else
+  // the buffer up to its first NUL, or the whole buffer.
+  QString output;
 };
+
+// What a call of the library does, for the windows that show it.
+enum class ArchiverAction { Pack, Unpack, List, Test, Delete };
 
 class ArchiverLibrary {
  public:
   virtual ~ArchiverLibrary() = default;
-  // One call of Unlha with `command` (converted to the library's narrow
-  // encoding) and a fresh zeroed buffer of `bufferSize` bytes.
-  virtual ArchiverReply unlha(const QString& command, int bufferSize) = 0;
+  // One call of the library with `command` (converted to the library's
+  // narrow encoding), which does `action`. The library hands over its whole
+  // report where it can (UnlhaWithReport); one that only writes into a
+  // buffer is given a fresh zeroed one of `bufferSize` bytes.
+  virtual ArchiverReply unlha(const QString& command, int bufferSize, ArchiverAction action) = 0;
 };
 
 // The listing window as core sees it.

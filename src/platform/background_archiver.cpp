@@ -72,12 +72,12 @@ struct Shared {
 
 }  // namespace
 
-core::ArchiverReply BackgroundArchiver::unlha(const QString& command, int bufferSize) {
+core::ArchiverReply BackgroundArchiver::unlha(const QString& command, int bufferSize, core::ArchiverAction action) {
   // Loading may end the program with an error box: that belongs here.
-  if (!binding_.load()) return {-1, QString()};
+  if (!binding_.load()) return {UnlhaBinding::kLibraryMissing, QString()};
 
   Shared shared;
-  ProgressWindow window(actionOf(command), binding_.reportsProgress(), ownerWindow());
+  ProgressWindow window(actionText(action), binding_.reportsProgress(), ownerWindow());
   QObject::connect(&window, &ProgressWindow::cancelRequested, [&shared] { shared.cancel = true; });
   InputBlocker blocker(&window);
   QApplication::setOverrideCursor(Qt::BusyCursor);

@@ -20,7 +20,7 @@ class BackgroundArchiver : public core::ArchiverLibrary {
   explicit BackgroundArchiver(UnlhaBinding& binding, std::chrono::milliseconds windowDelay = kWindowDelay)
       : binding_(binding), windowDelay_(windowDelay) {}
 
-  core::ArchiverReply unlha(const QString& command, int bufferSize) override;
+  core::ArchiverReply unlha(const QString& command, int bufferSize, core::ArchiverAction action) override;
 
  private:
   UnlhaBinding& binding_;

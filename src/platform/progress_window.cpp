@@ -115,17 +115,15 @@ void ProgressWindow::closeEvent(QCloseEvent* event) {
   reject();
 }
 
-QString actionOf(const QString& command) {
-  const char16_t verb = command.isEmpty() ? u' ' : command.front().toLower().unicode();
-  switch (verb) {
-    case u'u':
-    case u'a': return QStringLiteral("圧縮しています…");
-    case u'e':
-    case u'x': return QStringLiteral("解凍しています…");
-    case u'l': return QStringLiteral("書庫の内容を読んでいます…");
-    case u't': return QStringLiteral("書庫を検査しています…");
-    default: return QStringLiteral("処理しています…");
+QString actionText(core::ArchiverAction action) {
+  switch (action) {
+    case core::ArchiverAction::Pack: return QStringLiteral("圧縮しています…");
+    case core::ArchiverAction::Unpack: return QStringLiteral("解凍しています…");
+    case core::ArchiverAction::List: return QStringLiteral("書庫の内容を読んでいます…");
+    case core::ArchiverAction::Test: return QStringLiteral("書庫を検査しています…");
+    case core::ArchiverAction::Delete: return QStringLiteral("削除しています…");
   }
+  return QStringLiteral("処理しています…");
 }
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <cstdint>
 
+#include "core/services.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -54,7 +56,7 @@ class ProgressWindow : public QDialog {
 // visible window; nullptr when none is shown (shell mode between its boxes).
 QWidget* ownerWindow();
 
-// The text for what a command does, from its verb.
-QString actionOf(const QString& command);
+// The text for what a call does.
+QString actionText(core::ArchiverAction action);
 
 }  // namespace platform

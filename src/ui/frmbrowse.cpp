@@ -148,8 +148,8 @@ frmbrowse::frmbrowse(Forms& forms, const QString& archive)
   connect(mnutestall, &QAction::triggered, this, [this] { testMembers(true); });
   connect(mnudelete, &QAction::triggered, this, &frmbrowse::deleteChosen);
   connect(mnuaddfiles, &QAction::triggered, this, [this] {
-    const QStringList files =
-        QFileDialog::getOpenFileNames(this, QStringLiteral("追加するファイル"), QString(), QString(), nullptr, kDialogs);
+    const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("追加するファイル"), QString(),
+                                                            QString(), nullptr, kDialogs);
     if (!files.isEmpty()) addFiles(files);
   });
   connect(mnuaddfolder, &QAction::triggered, this, [this] {

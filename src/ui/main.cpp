@@ -11,7 +11,6 @@
 
 #include "core/batch_actions.h"
 #include "core/program_options.h"
-
 #include "platform/background_archiver.h"
 #include "platform/help_file.h"
 #include "platform/process.h"

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
   QElapsedTimer table;
   table.start();
-  binding.unlha(QStringLiteral("l ") + QString::fromStdString(archive.string()), 1 << 30);
+  binding.unlha(QStringLiteral("l ") + QString::fromStdString(archive.string()), 1 << 30, core::ArchiverAction::List);
   const double tableSeconds = table.nsecsElapsed() / 1e9;
 
   QElapsedTimer open;

@@ -23,28 +23,33 @@ class Module1Test : public ::testing::Test {
 };
 
 TEST_F(Module1Test, BuildsTheCommandTextsByteForByte) {
+  using core::ArchiverAction;
   struct Case {
     std::function<bool(core::Module1&)> call;
     QString command;
     int bufferSize;
+    ArchiverAction action;
   };
   const Case cases[] = {
-      {[](auto& m) { return m.dopress("/doc/a.txt", "/doc/a", 0); }, "u /doc/a /doc/a.txt", 120},
-      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", 1); }, "u -r2x1 /doc/a /doc/*.*", 120},
-      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", 2); }, "u /doc/a /doc/*.*", 120},
-      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", -1); }, "u /doc/a /doc/*.*", 120},
-      {[](auto& m) { return m.dopress("", "/doc/a", 0); }, "u /doc/a ", 120},
-      {[](auto& m) { return m.dopress("\"my docs/a b.txt\"", "my docs/a", 0); }, "u my docs/a \"my docs/a b.txt\"",
-       120},
-      {[](auto& m) { return m.dounpress("/doc/a.lzh", "/out/"); }, "e -x1 /doc/a.lzh /out/ *.*", 120},
-      {[](auto& m) { return m.dounpress("/doc/a.lzh", ""); }, "e -x1 /doc/a.lzh  *.*", 120},
-      {[](auto& m) { return m.doview("/doc/a.lzh"); }, "l /doc/a.lzh", 10000},
-      {[](auto& m) { return m.doview("C:\\Doc\\A.LZH"); }, "l C:\\Doc\\A.LZH", 10000},
+      {[](auto& m) { return m.dopress("/doc/a.txt", "/doc/a", 0); }, "u /doc/a /doc/a.txt", 120, ArchiverAction::Pack},
+      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", 1); }, "u -r2x1 /doc/a /doc/*.*", 120,
+       ArchiverAction::Pack},
+      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", 2); }, "u /doc/a /doc/*.*", 120, ArchiverAction::Pack},
+      {[](auto& m) { return m.dopress("/doc/*.*", "/doc/a", -1); }, "u /doc/a /doc/*.*", 120, ArchiverAction::Pack},
+      {[](auto& m) { return m.dopress("", "/doc/a", 0); }, "u /doc/a ", 120, ArchiverAction::Pack},
+      {[](auto& m) { return m.dopress("\"my docs/a b.txt\"", "my docs/a", 0); }, "u my docs/a \"my docs/a b.txt\"", 120,
+       ArchiverAction::Pack},
+      {[](auto& m) { return m.dounpress("/doc/a.lzh", "/out/"); }, "e -x1 /doc/a.lzh /out/ *.*", 120,
+       ArchiverAction::Unpack},
+      {[](auto& m) { return m.dounpress("/doc/a.lzh", ""); }, "e -x1 /doc/a.lzh  *.*", 120, ArchiverAction::Unpack},
+      {[](auto& m) { return m.doview("/doc/a.lzh"); }, "l /doc/a.lzh", 10000, ArchiverAction::List},
+      {[](auto& m) { return m.doview("C:\\Doc\\A.LZH"); }, "l C:\\Doc\\A.LZH", 10000, ArchiverAction::List},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(c.call(module1));
     EXPECT_EQ(lastCommand(), c.command);
     EXPECT_EQ(archiver.calls.back().bufferSize, c.bufferSize);
+    EXPECT_EQ(archiver.calls.back().action, c.action) << c.command.toStdString();
   }
   EXPECT_TRUE(boxes.calls.empty());
 }
@@ -123,45 +128,15 @@ TEST_F(Module1Test, AFailedListingsBoxHoldsTheReasonAloneNotTheTable) {
   EXPECT_EQ(listing.shown.back(), archiver.output);
 }
 
-TEST_F(Module1Test, ACutListingIsAskedForAgainWithRoomForAllOfIt) {
-  const QString note = QStringLiteral("（以下 25000 バイト省略）");
-  struct Case {
-    const char* what;
-    std::vector<core::ArchiverReply> replies;
-    std::vector<int> sizes;
-    QString shown;
-    size_t boxes;
-  };
-  const Case cases[] = {
-      {"cut, then whole", {{0, "head\n" + note}, {0, "whole"}}, {10000, 45000}, "whole", 0},
-      {"a whole report ends with a line break", {{0, "head\n" + note + "\n"}}, {10000}, "head\n" + note + "\n", 0},
-      {"cut again (the archive grew), then whole",
-       {{0, "a\n" + note}, {0, "b\n（以下 1000 バイト省略）"}, {0, "whole"}},
-       {10000, 45000, 21000},
-       "whole",
-       0},
-      {"the note in a member's name is no cut", {{0, "x" + note + "\ntotals"}}, {10000}, "x" + note + "\ntotals", 0},
-      {"a failure told once, after the whole listing",
-       {{8, "a\n" + note}, {8, "damaged"}},
-       {10000, 45000},
-       "damaged",
-       1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    archiver.calls.clear();
-    boxes.calls.clear();
-    archiver.replies.assign(c.replies.begin(), c.replies.end());
-    module1.doview("/big.lzh");
-    std::vector<int> sizes;
-    for (const auto& call : archiver.calls) {
-      EXPECT_EQ(call.command, QStringLiteral("l /big.lzh"));
-      sizes.push_back(call.bufferSize);
-    }
-    EXPECT_EQ(sizes, c.sizes);
-    EXPECT_EQ(listing.shown.back(), c.shown);
-    EXPECT_EQ(boxes.calls.size(), c.boxes);
-  }
+// The binding hands over the whole report; what a library that cuts to the
+// buffer wrote is shown as it came, closing line and all, from one call.
+TEST_F(Module1Test, AListingIsAskedForOnceAndShownAsItCame) {
+  const QString cut = QStringLiteral("head\n（以下 25000 バイト省略）");
+  archiver.replies.assign({core::ArchiverReply{0, cut}});
+  EXPECT_TRUE(module1.doview("/big.lzh"));
+  ASSERT_EQ(archiver.calls.size(), 1u);
+  EXPECT_EQ(listing.shown.back(), cut);
+  EXPECT_TRUE(boxes.calls.empty());
 }
 
 TEST_F(Module1Test, IsfileIsTrueOnlyForAnExistingNonDirectory) {

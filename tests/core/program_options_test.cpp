@@ -17,12 +17,8 @@ core::ProgramOptions parse(const QStringList& arguments) {
 
 TEST(ProgramOptions, AnythingButALeadingDoubleDashIsShellModeAsTyped) {
   const QStringList cases[] = {
-      {"/home/u/資料 フォルダ/"},
-      {"/home/u/my", "docs/a.lzh"},
-      {"-h"},
-      {"-x.txt", "--help"},
-      {"a.txt", "--compress"},
-      {"./--help"},
+      {"/home/u/資料 フォルダ/"}, {"/home/u/my", "docs/a.lzh"}, {"-h"},
+      {"-x.txt", "--help"},       {"a.txt", "--compress"},      {"./--help"},
   };
   for (const QStringList& arguments : cases) {
     const core::ProgramOptions options = parse(arguments);

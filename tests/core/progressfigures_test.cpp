@@ -5,11 +5,18 @@
 namespace {
 
 TEST(ProgressFigures, BytesAreToldInTheirLargestWholeUnit) {
+  // clang-format off
   const std::pair<uint64_t, const char16_t*> cases[] = {
-      {0, u"0 バイト"},           {1023, u"1023 バイト"},          {1024, u"1.0 KB"},
-      {1536, u"1.5 KB"},          {1024 * 1024 - 1, u"1023.9 KB"}, {1024 * 1024, u"1.0 MB"},
-      {3'221'225'472, u"3.0 GB"}, {UINT64_MAX, u"16.0 EB"},  // the top of the range, in a double
+      {0, u"0 バイト"},
+      {1023, u"1023 バイト"},
+      {1024, u"1.0 KB"},
+      {1536, u"1.5 KB"},
+      {1024 * 1024 - 1, u"1023.9 KB"},
+      {1024 * 1024, u"1.0 MB"},
+      {3'221'225'472, u"3.0 GB"},
+      {UINT64_MAX, u"16.0 EB"},  // the top of the range, in a double
   };
+  // clang-format on
   for (const auto& [bytes, text] : cases) EXPECT_EQ(core::bytesText(bytes), QString::fromUtf16(text)) << bytes;
 }
 

@@ -21,11 +21,11 @@
 #include <string>
 
 #include "archive/archive_writer.h"
-#include "command/command_result.h"
-#include "command/display_text.h"
 #include "base/error.h"
 #include "base/progress.h"
 #include "base/stream.h"
+#include "command/command_result.h"
+#include "command/display_text.h"
 #include "command/operands.h"
 #include "command/parse.h"
 #include "command/pattern.h"

@@ -2,6 +2,7 @@
 // dependencies that dpkg-shlibdeps found.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 
 TEST(DebianPackage, HoldsTheInstallTreeBelowUsrWithFoundDependencies) {
+  if (std::getenv("PEXRA_SKIP_PACKAGE") != nullptr && *std::getenv("PEXRA_SKIP_PACKAGE") != '\0')
+    GTEST_SKIP() << "PEXRA_SKIP_PACKAGE is set (scripts/test --no-package): no Debian package is built";
   if (!haveTool("dpkg-deb") || !haveTool("dpkg-shlibdeps"))
     GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps is missing: no Debian package to build";
   ScratchDir scratch;
@@ -41,12 +44,13 @@ TEST(DebianPackage, HoldsTheInstallTreeBelowUsrWithFoundDependencies) {
   ASSERT_EQ(contents.status, 0) << contents.err;
   for (const char* item :
        {" ./usr/bin/pexra -> ../lib/pexra/pexra\n", " ./usr/bin/unlha -> ../lib/pexra/unlha\n",
-        " ./usr/lib/pexra/pexra\n", " ./usr/lib/pexra/libunlha32.so\n", " ./usr/lib/pexra/pexra.txt\n",
-        " ./usr/lib/libunlha32.so -> pexra/libunlha32.so\n", " ./usr/include/unlha32.h\n",
-        " ./usr/lib/pkgconfig/unlha32.pc\n", " ./usr/share/applications/org.pexra.Pexra.desktop\n",
-        " ./usr/share/doc/pexra/copyright\n", " ./usr/share/doc/pexra/changelog.gz\n",
-        " ./usr/share/icons/hicolor/48x48/apps/pexra.png\n", " ./usr/share/man/ja/man1/pexra.1.gz\n",
-        " ./usr/share/man/man1/unlha.1.gz\n"})
+        " ./usr/lib/pexra/pexra\n", " ./usr/lib/pexra/libunlha32.so." PEXRA_VERSION "\n",
+        " ./usr/lib/pexra/libunlha32.so.1 -> libunlha32.so." PEXRA_VERSION "\n", " ./usr/lib/pexra/pexra.txt\n",
+        " ./usr/lib/libunlha32.so.1 -> pexra/libunlha32.so.1\n", " ./usr/lib/libunlha32.so -> pexra/libunlha32.so\n",
+        " ./usr/include/unlha32.h\n", " ./usr/include/unlha32_version.h\n", " ./usr/lib/pkgconfig/unlha32.pc\n",
+        " ./usr/share/applications/org.pexra.Pexra.desktop\n", " ./usr/share/doc/pexra/copyright\n",
+        " ./usr/share/doc/pexra/changelog.gz\n", " ./usr/share/icons/hicolor/48x48/apps/pexra.png\n",
+        " ./usr/share/man/ja/man1/pexra.1.gz\n", " ./usr/share/man/man1/unlha.1.gz\n"})
     EXPECT_NE(contents.out.find(item), std::string::npos) << item << contents.out;
   EXPECT_EQ(contents.out.find("/usr/local"), std::string::npos) << contents.out;
 

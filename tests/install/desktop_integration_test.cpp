@@ -106,9 +106,11 @@ TEST_F(DesktopIntegration, DesktopEntriesAndServiceMenusValidate) {
   // A service menu is KDE's kind of entry (Type=Service), whose MimeType and
   // Actions the desktop entry standard knows only for applications: those
   // two complaints are the format's, anything else is ours.
-  const std::regex serviceKeys(R"re(.*: error: key "(MimeType|Actions)" is present in group "Desktop Entry", but the type is "Service" while this key is only valid for type "Application")re");
+  const std::regex serviceKeys(
+      R"re(.*: error: key "(MimeType|Actions)" is present in group "Desktop Entry", but the type is "Service" while this key is only valid for type "Application")re");
   for (const char* menu : {"pexra-archive.desktop", "pexra-compress.desktop"}) {
-    const ToolRun run = runTool({"desktop-file-validate", installed(std::string("share/kio/servicemenus/") + menu).string()});
+    const ToolRun run =
+        runTool({"desktop-file-validate", installed(std::string("share/kio/servicemenus/") + menu).string()});
     std::istringstream lines(run.out + run.err);
     for (std::string line; std::getline(lines, line);) EXPECT_TRUE(std::regex_match(line, serviceKeys)) << line;
   }
@@ -198,8 +200,8 @@ TEST_F(DesktopIntegration, ThunarArchivePluginScriptRunsEachAction) {
   EXPECT_EQ(extracted.status, 0) << extracted.out << extracted.err;
   expectExtractedHere();
 
-  const ToolRun created = runDriven({"env", "PATH=" + path, tap, "create", downloads().string(), "写真 集"}, "",
-                                    scratch.path());
+  const ToolRun created =
+      runDriven({"env", "PATH=" + path, tap, "create", downloads().string(), "写真 集"}, "", scratch.path());
   EXPECT_EQ(created.status, 0) << created.out << created.err;
   EXPECT_TRUE(fs::exists(downloads() / "写真 集.lzh"));
 

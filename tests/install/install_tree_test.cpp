@@ -52,11 +52,15 @@ struct Entry {
 const Entry kEntries[] = {
     {"lib/pexra/pexra", Kind::Program},
     {"lib/pexra/unlha", Kind::Program},
-    {"lib/pexra/libunlha32.so", Kind::File},
+    {"lib/pexra/libunlha32.so." PEXRA_VERSION, Kind::File},
+    {"lib/pexra/libunlha32.so.1", Kind::Link, "libunlha32.so." PEXRA_VERSION},
+    {"lib/pexra/libunlha32.so", Kind::Link, "libunlha32.so.1"},
     {"lib/pexra/pexra.txt", Kind::File},
     {"bin/pexra", Kind::Link, "../lib/pexra/pexra"},
     {"bin/unlha", Kind::Link, "../lib/pexra/unlha"},
     {"include/unlha32.h", Kind::File},
+    {"include/unlha32_version.h", Kind::File},
+    {"lib/libunlha32.so.1", Kind::Link, "pexra/libunlha32.so.1"},
     {"lib/libunlha32.so", Kind::Link, "pexra/libunlha32.so"},
     {"lib/pkgconfig/unlha32.pc", Kind::File},
     {"share/applications/org.pexra.Pexra.desktop", Kind::File},
@@ -218,9 +222,14 @@ TEST_F(InstallTree, CProgramBuildsAgainstTheLibraryWithPkgConfig) {
   EXPECT_NE(pc.find("Version: " PEXRA_VERSION "\n"), std::string::npos) << pc;
 
   writeFile(scratch / "caller.c",
-            "#include <stdio.h>\n#include <unlha32.h>\n"
+            "#include <stdio.h>\n#include <string.h>\n#include <unlha32.h>\n"
             "int main(void) { char out[200]; int r = Unlha(0, \"l missing.lzh\", out, sizeof out);\n"
-            "  printf(\"%d %s\", r, out); return r == UNLHA_E_ARCHIVE_NOT_FOUND ? 0 : 1; }\n");
+            "  char* whole = NULL; uint64_t size = 0;\n"
+            "  int w = UnlhaWithReport(0, \"l missing.lzh\", NULL, NULL, &whole, &size);\n"
+            "  printf(\"%s %d %s\", UNLHA32_VERSION_STRING, r, out);\n"
+            "  int same = whole != NULL && strcmp(whole, out) == 0 && size == strlen(out);\n"
+            "  UnlhaFreeReport(whole);\n"
+            "  return r == UNLHA_E_ARCHIVE_NOT_FOUND && w == r && same ? 0 : 1; }\n");
   // The .pc names the real prefix; the sysroot maps it to the scratch root.
   ::setenv("PKG_CONFIG_PATH", installed("lib/pkgconfig").c_str(), 1);
   ::setenv("PKG_CONFIG_SYSROOT_DIR", (scratch / "root").c_str(), 1);
@@ -244,6 +253,7 @@ TEST_F(InstallTree, CProgramBuildsAgainstTheLibraryWithPkgConfig) {
   const ToolRun call = runTool({(scratch / "caller").string()}, scratch.path());
   EXPECT_EQ(call.status, 0) << call.out;
   EXPECT_NE(call.out.find("書庫が見つかりません"), std::string::npos) << call.out;
+  EXPECT_TRUE(call.out.starts_with(PEXRA_VERSION " ")) << call.out;
 }
 
 TEST_F(InstallTree, UninstallLeavesNoFileBehind) {

@@ -69,8 +69,8 @@ TEST_F(BatchActionsTest, ExtractHereGivesEachArchiveAPlaceOfItsOwn) {
   makeDamaged("broken.lzh");
   fs::create_directories(scratch / "taken");
 
-  const QStringList archives = {path("資料 一式.lzh"), path("many files.lzh"), path("taken.lzh"), path("broken.lzh"),
-                                path("docs one.lzh"), path("docs two.lzh")};
+  const QStringList archives = {path("資料 一式.lzh"), path("many files.lzh"), path("taken.lzh"),
+                                path("broken.lzh"),    path("docs one.lzh"),   path("docs two.lzh")};
   EXPECT_EQ(jobs.run(core::ProgramAction::ExtractHere, archives), 1);
 
   EXPECT_EQ(readFile(scratch / "資料 フォルダ/メモ 1.txt"), "memo");  // one top-level entry: beside the archive
@@ -135,8 +135,9 @@ TEST_F(BatchActionsTest, CompressMakesOneArchiveNamedAfterTheItemOrTheirFolder) 
   EXPECT_TRUE(boxes.calls.empty());
   EXPECT_TRUE(inputs.calls.empty());
   QStringList names;
-  for (const core::ArchiveEntry& member :
-       core::parseMachineListing(archiver.unlha(core::machineListingCommand(path("work/work.lzh")), 1 << 16).output))
+  for (const core::ArchiveEntry& member : core::parseMachineListing(
+           archiver.unlha(core::machineListingCommand(path("work/work.lzh")), 1 << 16, core::ArchiverAction::List)
+               .output))
     names << member.path;
   names.sort();
   EXPECT_EQ(names, (QStringList{"report 2024.txt", "メモ.txt", "写真 集", "写真 集/sub", "写真 集/sub/p 1.jpg"}));

@@ -32,8 +32,8 @@ class BrowserTest : public ::testing::Test {
     writeFile(scratch / "src/docs/deep/x.bin", std::string(5000, 'x'));
     writeFile(scratch / "src/readme.txt", "read me\n");
     writeFile(scratch / "src/README.TXT", "READ ME!\n");
-    ASSERT_EQ(
-        archiver.unlha(QStringLiteral("u -r2x1 \"%1\" \"%2/*.*\"").arg(path("arc.lzh"), path("src")), 1000).result, 0);
+    const QString pack = QStringLiteral("u -r2x1 \"%1\" \"%2/*.*\"").arg(path("arc.lzh"), path("src"));
+    ASSERT_EQ(archiver.unlha(pack, 1000, core::ArchiverAction::Pack).result, UNLHA_OK);
   }
 
   QString path(const std::string& name) const { return QString::fromStdString((scratch.path() / name).string()); }

@@ -1,4 +1,4 @@
-// Shell mode end to end: the real binding loads the real libunlha32.so from
+// Shell mode end to end: the real binding loads the real libunlha32.so.1 from
 // the build's bin folder, and what lands on disk is checked.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ class ShellModeLibraryTest : public ::testing::Test {
   FakeMessageBox& boxes = fakes.boxes;
   FakeInputBox& inputs = fakes.inputs;
   platform::StatAttributeQuery attributes;
-  platform::UnlhaBinding archiver{{QStringLiteral(PEXRA_BIN_DIR "/libunlha32.so")},
+  platform::UnlhaBinding archiver{{QStringLiteral(PEXRA_BIN_DIR "/") + platform::kLibraryFileName},
                                   [](const QString& message) { FAIL() << message.toStdString(); }};
   ui::Forms forms{
       {boxes, inputs, fakes.openDialog, fakes.keys, attributes, fakes.helpFiles, fakes.program, fakes.end, archiver}};

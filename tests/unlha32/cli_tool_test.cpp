@@ -93,8 +93,8 @@ TEST(UnlhaTool, UsageAndVersion) {
   EXPECT_EQ(runTool({kUnlha, "l", "--help"}).status, UNLHA_E_BAD_COMMAND);
 }
 
-TEST(UnlhaTool, ListingsLargerThanTheFirstBufferComeWhole) {
-  // 100,000 members list to some 8 MB, twice the tool's first buffer.
+TEST(UnlhaTool, HugeListingsComeWhole) {
+  // 100,000 members list to some 8 MB.
   constexpr int kMembers = 100000;
   std::vector<testsupport::RawMember> members;
   members.reserve(kMembers);

@@ -123,8 +123,8 @@ struct Damage {
   Names plain;     // reached without -s1
   Names salvaged;  // reached with it
   std::function<Regions(const Layout&)> skipped;
-  bool chainBroken;   // u and d refuse without -s1; l and t fail
-  bool hint;          // the first line without -s1 says that -s1 may reach more
+  bool chainBroken;    // u and d refuse without -s1; l and t fail
+  bool hint;           // the first line without -s1 says that -s1 may reach more
   Names badData = {};  // reached, but their data does not check
 };
 
@@ -140,6 +140,7 @@ TEST_F(DamagedArchives, EachDamageAtEachLevelIsReachedReportedAndRebuiltAsFarAsI
   const auto overwrite = [](std::string bytes, uint64_t at, const std::string& with) {
     return bytes.replace(at, with.size(), with);
   };
+  // clang-format off
   const std::vector<Damage> damages = {
       {"data of one member",
        [&](const Layout& l) { return overwrite(l.bytes, (l.headers[2] + l.headers[3]) / 2, std::string(50, 'Z')); },
@@ -175,6 +176,7 @@ TEST_F(DamagedArchives, EachDamageAtEachLevelIsReachedReportedAndRebuiltAsFarAsI
        [](const Layout& l) { return l.bytes + testsupport::rawLevel2Archive(members("g", 2)); }, all,
        all + names({1, 2}, "g"), [](const Layout&) { return Regions{}; }, true, true},
   };
+  // clang-format on
   const std::vector<std::pair<int, std::function<std::string(const std::vector<RawMember>&)>>> levels = {
       {0, testsupport::rawLevel0Archive}, {1, testsupport::rawLevel1Archive}, {2, testsupport::rawLevel2Archive}};
   testsupport::writeFile(scratch_.path() / "n1.txt", "new");
@@ -216,8 +218,8 @@ TEST_F(DamagedArchives, EachDamageAtEachLevelIsReachedReportedAndRebuiltAsFarAsI
         EXPECT_EQ(filesIn(target), reached - d.badData);
 
         // d and u: refused where the chain is broken, unless -s1 rebuilds.
-        for (const std::string& rewrite : {"d" + s + " " + archive + " f1.txt", "u" + s + " " + archive + " " +
-                                                                                   path("n1.txt")}) {
+        for (const std::string& rewrite :
+             {"d" + s + " " + archive + " f1.txt", "u" + s + " " + archive + " " + path("n1.txt")}) {
           SCOPED_TRACE(rewrite);
           const auto call = callUnlha(rewrite);
           const bool refused = d.chainBroken && !salvage;
@@ -239,7 +241,8 @@ TEST_F(DamagedArchives, EachDamageAtEachLevelIsReachedReportedAndRebuiltAsFarAsI
 // 500 zero bytes inside a packed member's data: that member is damaged (not
 // cut short), and t and x go on with the others and end with the totals.
 TEST_F(DamagedArchives, DamagedPackedDataIsOneDamagedMemberAndTheOthersGoOn) {
-  for (int i = 1; i <= 3; ++i) testsupport::writeFile(scratch_.path() / ("f" + std::to_string(i) + ".txt"), text(i, 20000));
+  for (int i = 1; i <= 3; ++i)
+    testsupport::writeFile(scratch_.path() / ("f" + std::to_string(i) + ".txt"), text(i, 20000));
   const std::string archive = path("packed.lzh");
   ASSERT_EQ(callUnlha("a " + archive + " " + path("f1.txt") + " " + path("f2.txt") + " " + path("f3.txt")).result,
             UNLHA_OK);
@@ -267,8 +270,8 @@ TEST_F(DamagedArchives, DamagedPackedDataIsOneDamagedMemberAndTheOthersGoOn) {
 TEST_F(DamagedArchives, AnArchiveStoredAsAMemberIsNotSplit) {
   const std::string inner = testsupport::rawLevel2Archive(members("n", 2));
   const std::string archive = path("outer.lzh");
-  testsupport::writeFile(archive, testsupport::rawLevel0Archive({rawFile("f1.txt", "one"),
-                                                                 rawFile("f2.txt", inner), rawFile("f3.txt", "3")}));
+  testsupport::writeFile(archive, testsupport::rawLevel0Archive(
+                                      {rawFile("f1.txt", "one"), rawFile("f2.txt", inner), rawFile("f3.txt", "3")}));
   for (const char* command : {"l ", "l -s1 "}) {
     SCOPED_TRACE(command);
     const auto call = callUnlha(command + archive);

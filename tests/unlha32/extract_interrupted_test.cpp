@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -49,7 +50,24 @@ pid_t startExtraction(const std::string& archive, const fs::path& target) {
   return child;
 }
 
-class InterruptedExtraction : public ::testing::Test {
+// The signals fall at kPoints points spread over an extraction. Each case
+// (which signal, whether older files are replaced) is split into shards of
+// points, so that CTest runs them side by side.
+constexpr int kPoints = 12;
+constexpr int kPointsPerShard = 6;
+
+struct Shard {
+  int signal;
+  bool replacing;  // older files are there already, replaced through a temporary name
+  int firstPoint;  // the points first .. first + kPointsPerShard - 1
+};
+
+void PrintTo(const Shard& shard, std::ostream* out) {
+  *out << strsignal(shard.signal) << (shard.replacing ? ", replacing" : "") << ", points " << shard.firstPoint << "-"
+       << shard.firstPoint + kPointsPerShard - 1;
+}
+
+class InterruptedExtraction : public ::testing::TestWithParam<Shard> {
  protected:
   void SetUp() override {
     ASSERT_NE(testsupport::unlhaEntry(), nullptr);
@@ -81,7 +99,8 @@ class InterruptedExtraction : public ::testing::Test {
   std::string archive_;
 };
 
-TEST_F(InterruptedExtraction, ASignalAtAnyPointLeavesOnlyWholeFiles) {
+TEST_P(InterruptedExtraction, ASignalAtAnyPointLeavesOnlyWholeFiles) {
+  const Shard c = GetParam();
   // How long a whole extraction takes here, to spread the signals over it.
   const auto started = std::chrono::steady_clock::now();
   {
@@ -93,45 +112,51 @@ TEST_F(InterruptedExtraction, ASignalAtAnyPointLeavesOnlyWholeFiles) {
   const std::chrono::duration<double> whole = std::chrono::steady_clock::now() - started;
   expectOnlyWholeFiles(scratch_ / "timed");
 
-  // The signals fall at kPoints points spread over an extraction; a run that
-  // ended before its signal came counts for nothing, and the later points
-  // move closer to the start (the machine may have become faster).
-  constexpr int kPoints = 12;
-  const struct {
-    int signal;
-    bool replacing;  // older files are there already, replaced through a temporary name
-  } cases[] = {{SIGKILL, false}, {SIGTERM, false}, {SIGTERM, true}, {SIGINT, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.replacing ? ", replacing" : ""));
-    int interrupted = 0;
-    std::chrono::duration<double> span = whole;
-    for (int run = 0; run < 3 * kPoints && interrupted < kPoints; ++run) {
-      const fs::path target = scratch_ / ("run" + std::to_string(run));
-      fs::remove_all(target);
-      fs::create_directories(target / "sub");
-      if (c.replacing) {
-        for (const auto& [name, content] : contents_) {
-          writeFile(target / name, "older");
-          fs::last_write_time(target / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 30));
-        }
+  // A run that ended before its signal came counts for nothing, and the later
+  // points move closer to the start (the machine may have become faster).
+  const int lastPoint = c.firstPoint + kPointsPerShard;
+  int point = c.firstPoint;
+  std::chrono::duration<double> span = whole;
+  for (int run = 0; run < 3 * kPointsPerShard && point < lastPoint; ++run) {
+    const fs::path target = scratch_ / ("run" + std::to_string(run));
+    fs::remove_all(target);
+    fs::create_directories(target / "sub");
+    if (c.replacing) {
+      for (const auto& [name, content] : contents_) {
+        writeFile(target / name, "older");
+        fs::last_write_time(target / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 30));
       }
-      const pid_t child = startExtraction(archive_, target);
-      std::this_thread::sleep_for(span * (interrupted + 0.5) / kPoints);
-      kill(child, c.signal);
-      int status = 0;
-      waitpid(child, &status, 0);
-      if (WIFSIGNALED(status)) {
-        EXPECT_EQ(WTERMSIG(status), c.signal);
-        ++interrupted;
-      } else {
-        span *= 0.7;
-      }
-      expectOnlyWholeFiles(target, c.replacing ? "older" : "");
-      fs::remove_all(target);
     }
-    EXPECT_GE(interrupted, kPoints / 2) << "the extractions ended before the signals came";
+    const pid_t child = startExtraction(archive_, target);
+    std::this_thread::sleep_for(span * (point + 0.5) / kPoints);
+    kill(child, c.signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+      ++point;
+    } else {
+      span *= 0.7;
+    }
+    expectOnlyWholeFiles(target, c.replacing ? "older" : "");
+    fs::remove_all(target);
   }
+  EXPECT_GE(point - c.firstPoint, kPointsPerShard / 2) << "the extractions ended before the signals came";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, InterruptedExtraction,
+                         ::testing::Values(Shard{SIGKILL, false, 0}, Shard{SIGKILL, false, 6}, Shard{SIGTERM, false, 0},
+                                           Shard{SIGTERM, false, 6}, Shard{SIGTERM, true, 0}, Shard{SIGTERM, true, 6},
+                                           Shard{SIGINT, true, 0}, Shard{SIGINT, true, 6}),
+                         [](const ::testing::TestParamInfo<Shard>& info) {
+                           const Shard& shard = info.param;
+                           const char* name = shard.signal == SIGKILL   ? "Kill"
+                                              : shard.signal == SIGTERM ? "Term"
+                                                                        : "Int";
+                           return std::string(name) + (shard.replacing ? "Replacing" : "") + "Points" +
+                                  std::to_string(shard.firstPoint) + "To" +
+                                  std::to_string(shard.firstPoint + kPointsPerShard - 1);
+                         });
 
 // The registry of temporary names, on its own: a signal that ends the process
 // removes what is registered, and only that; a signal the process handles

@@ -57,8 +57,8 @@ TEST_F(ExtractTarget, ATargetSwappedForALinkDuringTheFirstPassIsNotFollowed) {
   SwapObserver observer{scratch_ / "out", scratch_ / "out.moved", scratch_ / "elsewhere"};
   std::vector<char> output(4096, '\0');
   const std::string command = "x " + path("big.lzh") + " " + path("out") + "/ d0/keep.txt";
-  const int32_t result = testsupport::unlhaProgressEntry()(0, command.c_str(), output.data(), 4096,
-                                                           &SwapObserver::callback, &observer);
+  const int32_t result =
+      testsupport::unlhaProgressEntry()(0, command.c_str(), output.data(), 4096, &SwapObserver::callback, &observer);
   if (!observer.swapped) GTEST_SKIP() << "the first pass ended before a progress report";
   EXPECT_EQ(result, UNLHA_OK) << output.data();
   EXPECT_TRUE(fs::is_empty(scratch_ / "elsewhere"));

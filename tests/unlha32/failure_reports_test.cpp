@@ -139,8 +139,8 @@ TEST_F(FailureReports, EachCaseHasItsResultAndJapaneseWordsOnAShortFirstLine) {
       {"CRC", badCrc, "t %A", UNLHA_E_CRC, "CRC エラー: ", "sub/c.txt"},
       {"cut short", whole.substr(0, whole.size() - 500), "t %A", UNLHA_E_CORRUPT,
        "書庫が途中で切れています: ", "cut.txt"},
-      {"damaged header", damaged, "l %A", UNLHA_E_CORRUPT, "ヘッダーが壊れています。unlha -s1 で先を探せます: ",
-       "case.lzh"},
+      {"damaged header", damaged, "l %A", UNLHA_E_CORRUPT,
+       "ヘッダーが壊れています。unlha -s1 で先を探せます: ", "case.lzh"},
       {"link loop", testsupport::rawLevel2Archive({rawLink("a", "a")}), "x %A %T", UNLHA_E_UNSAFE_NAME,
        "循環するリンクは作りません: ", "a -> a"},
       {"link out", testsupport::rawLevel2Archive({rawLink("up", "../..")}), "x %A %T", UNLHA_E_UNSAFE_NAME,
@@ -389,11 +389,17 @@ TEST_F(FailureReports, InvisibleFormatCharactersInNamesAreEscaped) {
     const char* character;
     const char* escaped;
   } cases[] = {
-      {"\u202E", "\\xE2\\x80\\xAE"}, {"\u202A", "\\xE2\\x80\\xAA"}, {"\u2066", "\\xE2\\x81\\xA6"},
-      {"\u2069", "\\xE2\\x81\\xA9"}, {"\u200E", "\\xE2\\x80\\x8E"}, {"\u200F", "\\xE2\\x80\\x8F"},
-      {"\u200B", "\\xE2\\x80\\x8B"}, {"\uFEFF", "\\xEF\\xBB\\xBF"},
+      {"\u202E", "\\xE2\\x80\\xAE"},
+      {"\u202A", "\\xE2\\x80\\xAA"},
+      {"\u2066", "\\xE2\\x81\\xA6"},
+      {"\u2069", "\\xE2\\x81\\xA9"},
+      {"\u200E", "\\xE2\\x80\\x8E"},
+      {"\u200F", "\\xE2\\x80\\x8F"},
+      {"\u200B", "\\xE2\\x80\\x8B"},
+      {"\uFEFF", "\\xEF\\xBB\\xBF"},
       // The line and paragraph separators break lines as a line feed does.
-      {"\u2028", "\\xE2\\x80\\xA8"}, {"\u2029", "\\xE2\\x80\\xA9"},
+      {"\u2028", "\\xE2\\x80\\xA8"},
+      {"\u2029", "\\xE2\\x80\\xA9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.escaped);

@@ -1,6 +1,8 @@
 // The listing for programs (`l -f1`): every field escaped reversibly, one
 // line per member, and the corpus archives read back from it as MANIFEST.tsv
 // lists them.
+#include "command/listing_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "command/listing_fields.h"
 #include "unlha/corpus_manifest.h"
 #include "unlha/scratch_dir.h"
 #include "unlha/unlha_library.h"
@@ -97,6 +98,9 @@ Parsed parseListing(const std::string& report) {
 }
 
 TEST(ListingFields, EscapesAreReversibleAndLeaveNoTabOrLineBreak) {
+  // A byte escape ends its string, so that the text after it is no further
+  // hex digit; the pairs stay on one line.
+  // clang-format off
   const std::string cases[] = {
       "plain.txt",
       "日本語 の 名前.txt",
@@ -111,6 +115,7 @@ TEST(ListingFields, EscapesAreReversibleAndLeaveNoTabOrLineBreak) {
       "\x82\xA0\x82\xA2.txt",  // Shift-JIS bytes
       "\xE2\x80\xAE" "rlo",    // stays: only controls and invalid bytes are escaped
   };
+  // clang-format on
   for (const std::string& text : cases) {
     const std::string field = unlha::escapeField(text);
     EXPECT_EQ(field.find_first_of(std::string("\t\n\r\0", 4)), std::string::npos) << field;

@@ -135,7 +135,6 @@ TEST(ListingFormat, TotalsOfHugeClaimsDoNotWrap) {
   EXPECT_EQ(unlha::ratioText(UINT64_MAX, UINT64_MAX), "100.0%");
 }
 
-
 // The listing remembers the last hour it looked up; across changes of the
 // zone's offset (whole and half hours, both ways) and leap seconds, every
 // second still reads as localtime_r() gives it.
@@ -144,9 +143,11 @@ TEST(ListingFormat, LocalTimesFollowOffsetChangesAndLeapSeconds) {
   const std::string before = saved != nullptr ? saved : "";
   // 2024-03-10 US spring forward, 2024-04-07 Lord Howe's half hour back,
   // 2016-12-31 a leap second.
-  const std::pair<const char*, int64_t> cases[] = {
-      {"America/New_York", 1710054000}, {"Australia/Lord_Howe", 1712415600}, {"Asia/Kolkata", 1700000000},
-      {"right/UTC", 1483228800 + 26}, {"UTC", 0}};
+  const std::pair<const char*, int64_t> cases[] = {{"America/New_York", 1710054000},
+                                                   {"Australia/Lord_Howe", 1712415600},
+                                                   {"Asia/Kolkata", 1700000000},
+                                                   {"right/UTC", 1483228800 + 26},
+                                                   {"UTC", 0}};
   for (const auto& [zone, around] : cases) {
     SCOPED_TRACE(zone);
     setenv("TZ", zone, 1);

@@ -214,6 +214,8 @@ TEST_F(NameEncodings, PackedNamesComeBackInEachEncodingAndLevel) {
     std::vector<std::string> names;  // on disk
     std::string legacy;              // bytes of the first name's legacy field
   };
+  // A byte escape ends its string where a hex digit follows; the pairs stay on one line.
+  // clang-format off
   const std::vector<Packing> packings = {
       {"", {"日本.txt", "Grüße.txt", "emoji😀.txt"}, "\x93\xFA\x96\x7B.txt"},
       {"-neuc-jp", {"日本.txt", "ｶﾅ.txt"}, "\xC6\xFC\xCB\xDC.txt"},
@@ -222,6 +224,7 @@ TEST_F(NameEncodings, PackedNamesComeBackInEachEncodingAndLevel) {
       {"-nutf-8", {"日本.txt"}, "日本.txt"},
       {"", {"caf\xE9", "caf\xE8"}, "caf\xE9"},
   };
+  // clang-format on
   for (const Packing& p : packings)
     for (int level : {0, 1, 2}) {
       SCOPED_TRACE(std::string(p.switches) + " level " + std::to_string(level));

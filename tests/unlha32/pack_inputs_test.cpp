@@ -154,8 +154,8 @@ TEST_F(PackInputs, AFifoPutInAFilesPlaceIsRefusedAndNamed) {
   SwapObserver observer{"a_big.txt", scratch_ / "b_small.txt"};
   std::vector<char> output(4096, '\0');
   const std::string command = "a -j1 -lh7 " + path("arc.lzh") + " " + path("a_big.txt") + " " + path("b_small.txt");
-  const int32_t result = testsupport::unlhaProgressEntry()(0, command.c_str(), output.data(), 4096,
-                                                           &SwapObserver::callback, &observer);
+  const int32_t result =
+      testsupport::unlhaProgressEntry()(0, command.c_str(), output.data(), 4096, &SwapObserver::callback, &observer);
   if (!observer.swapped) GTEST_SKIP() << "the first file was packed before any progress report";
   EXPECT_EQ(result, UNLHA_E_READ) << output.data();
   EXPECT_NE(std::string(output.data()).find("b_small.txt"), std::string::npos) << output.data();
@@ -217,8 +217,8 @@ TEST_F(PackInputs, FourGibAndMoreIsRefusedBelowLevelTwoNamingTheFile) {
   writeFile(scratch_ / "small.txt", "small");
   for (const char* level : {"-h0", "-h1"}) {
     SCOPED_TRACE(level);
-    const auto packed = callUnlha(std::string("a ") + level + " " + path("big.lzh") + " " + path("small.txt") + " " +
-                                  big.string());
+    const auto packed =
+        callUnlha(std::string("a ") + level + " " + path("big.lzh") + " " + path("small.txt") + " " + big.string());
     EXPECT_EQ(packed.result, UNLHA_E_WRITE) << packed.output;
     EXPECT_NE(testsupport::firstLine(packed.output).find("huge.bin"), std::string::npos) << packed.output;
     EXPECT_FALSE(fs::exists(scratch_ / "big.lzh"));

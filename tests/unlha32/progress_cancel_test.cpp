@@ -74,7 +74,7 @@ struct Call {
 Call callWithProgress(const std::string& command, Observer& observer) {
   std::vector<char> buffer(4096, '\0');
   const int32_t result = unlhaProgressEntry()(0, command.c_str(), buffer.data(), static_cast<int32_t>(buffer.size()),
-                                         &Observer::callback, &observer);
+                                              &Observer::callback, &observer);
   return {result, buffer.data()};
 }
 
@@ -150,7 +150,8 @@ TEST_F(ProgressCancel, CancelledPackingLeavesTheOldArchiveAndNothingElse) {
 
 TEST_F(ProgressCancel, ANullCallbackOrNoCancelRunsAsUnlha) {
   std::vector<char> buffer(120, '\0');
-  EXPECT_EQ(unlhaProgressEntry()(0, ("a " + archive_ + files_).c_str(), buffer.data(), 120, nullptr, nullptr), UNLHA_OK);
+  EXPECT_EQ(unlhaProgressEntry()(0, ("a " + archive_ + files_).c_str(), buffer.data(), 120, nullptr, nullptr),
+            UNLHA_OK);
   Observer observer;
   const Call listed = callWithProgress("l " + archive_, observer);
   EXPECT_EQ(listed.result, UNLHA_OK);

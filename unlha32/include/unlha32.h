@@ -1,7 +1,8 @@
 /* unlha32 — the archiver library's public entry point.
  *
  * One call runs one command of the command language (docs/command-language.md)
- * and writes its report into the caller's buffer. Texts are UTF-8.
+ * and writes its report into the caller's buffer (Unlha, UnlhaWithProgress)
+ * or hands it over whole (UnlhaWithReport). Texts are UTF-8.
  *
  * The report is in Japanese. Its first line is the short summary of what was
  * done or, after a failure, its reason naming the file or member once; it is
@@ -9,14 +10,22 @@
  * report ends with a line break. A report that does not fit is cut at a
  * character boundary (at the end of a line where one fits) and ends, without
  * a line break, with the line "（以下 N バイト省略）", N being the bytes left
- * out: that is how a caller tells a cut report, and a buffer of (bytes
- * received) + N + 1 then holds the whole report. (Below about 32 bytes even
- * that line does not fit, and the report is cut without it.)
+ * out; a buffer of (bytes received) + N + 1 then holds the whole report.
+ * (Below about 32 bytes even that line does not fit, and the report is cut
+ * without it.) A caller that wants the whole report calls UnlhaWithReport
+ * instead, which never cuts.
+ *
+ * The library is libunlha32.so.N, N being UNLHA32_VERSION_MAJOR; only the
+ * functions declared here are exported.
  */
 #ifndef UNLHA32_H
 #define UNLHA32_H
 
 #include <stdint.h>
+
+#include "unlha32_version.h"
+
+#define UNLHA32_API __attribute__((visibility("default")))
 
 #ifdef __cplusplus
 extern "C" {
@@ -49,7 +58,7 @@ enum {
  * NUL-terminated when size > 0 (nothing is written when size <= 0 or output is
  * NULL). Returns UNLHA_OK on success, otherwise one of the UNLHA_E_* values.
  * `hwnd` is ignored. No state survives a call; no exception leaves it. */
-__attribute__((visibility("default"))) int32_t Unlha(int32_t hwnd, const char* command, char* output, int32_t size);
+UNLHA32_API int32_t Unlha(int32_t hwnd, const char* command, char* output, int32_t size);
 
 /* Told how far a call of UnlhaWithProgress has come: `member` is the member
  * (or file) being worked on, UTF-8 as the listing shows it (bytes that are not
@@ -71,9 +80,20 @@ typedef int32_t (*UnlhaProgressCallback)(void* context, const char* member, uint
  * keeps the files already written whole and leaves no partial one. A command
  * that had already got done when it noticed the cancel returns its own
  * result. With a NULL callback this is Unlha. */
-__attribute__((visibility("default"))) int32_t UnlhaWithProgress(int32_t hwnd, const char* command, char* output,
-                                                                 int32_t size, UnlhaProgressCallback callback,
-                                                                 void* context);
+UNLHA32_API int32_t UnlhaWithProgress(int32_t hwnd, const char* command, char* output, int32_t size,
+                                      UnlhaProgressCallback callback, void* context);
+
+/* Runs `command` as UnlhaWithProgress does and hands back the whole report, however long:
+ * *report receives a NUL-terminated UTF-8 text allocated by the library (NULL when report is NULL
+ * or memory ran out), to be freed with UnlhaFreeReport; *report_size (when not NULL) its size in
+ * bytes without the NUL. The result is the command's own, also when memory for the copy of the
+ * report ran out (then *report is NULL and *report_size 0); with report NULL, *report_size still
+ * receives the size of the report that was not handed over. */
+UNLHA32_API int32_t UnlhaWithReport(int32_t hwnd, const char* command, UnlhaProgressCallback callback, void* context,
+                                    char** report, uint64_t* report_size);
+
+/* Frees a report of UnlhaWithReport; NULL is ignored. */
+UNLHA32_API void UnlhaFreeReport(char* report);
 
 #ifdef __cplusplus
 }

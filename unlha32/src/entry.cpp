@@ -1,10 +1,16 @@
 // The library's C entry points. Everything the command layer does happens
 // behind these functions; no exception crosses them, whatever happens below.
+// Each runs the command to its whole report, then hands that over: cut into
+// the caller's buffer (Unlha, UnlhaWithProgress) or copied whole
+// (UnlhaWithReport).
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -20,61 +26,70 @@ namespace {
 // rare enough to cost nothing next to the work.
 constexpr std::chrono::milliseconds kReportInterval{50};
 
-int32_t run(const char* command, char* output, int32_t size, lha::Progress& progress) {
-  if (output != nullptr && size > 0) output[0] = '\0';
-  if (command == nullptr) {
-    unlha::writeOutput("コマンドが正しくありません: コマンドがありません\n", output, size);
-    return UNLHA_E_BAD_COMMAND;
-  }
-  const unlha::Outcome outcome = unlha::runCommand(command, progress);
-  unlha::writeOutput(outcome.report, output, size);
-  return outcome.code;
-}
+constexpr std::string_view kNoCommand = "コマンドが正しくありません: コマンドがありません\n";
+constexpr std::string_view kOutOfMemory = "メモリが足りません\n";
 
-int32_t runGuarded(const char* command, char* output, int32_t size, lha::Progress& progress) noexcept {
+// A call's end: its result and its whole report. The report of a call that
+// ran out of memory is kOutOfMemory, which needs none.
+struct Finished {
+  int32_t code = UNLHA_E_INTERNAL;
+  std::string report;
+  bool outOfMemory = false;
+
+  std::string_view text() const { return outOfMemory ? kOutOfMemory : std::string_view(report); }
+};
+
+Finished runGuarded(const char* command, lha::Progress& progress) noexcept {
+  Finished finished;
   try {
-    return run(command, output, size, progress);
+    if (command == nullptr) {
+      finished.code = UNLHA_E_BAD_COMMAND;
+      finished.report = kNoCommand;
+      return finished;
+    }
+    unlha::Outcome outcome = unlha::runCommand(command, progress);
+    finished.code = outcome.code;
+    finished.report = std::move(outcome.report);
   } catch (...) {
     // Only running out of memory while building the report can get here.
-    unlha::writeOutput("メモリが足りません\n", output, size);
-    return UNLHA_E_INTERNAL;
+    finished.code = UNLHA_E_INTERNAL;
+    finished.report.clear();
+    finished.outOfMemory = true;
   }
+  return finished;
 }
 
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) int32_t Unlha(int32_t /*hwnd*/, const char* command, char* output,
-                                                                int32_t size) {
-  return UnlhaWithProgress(0, command, output, size, nullptr, nullptr);
+Finished outOfMemory() noexcept {
+  Finished finished;
+  finished.outOfMemory = true;
+  return finished;
 }
 
-// The command runs on a thread of its own, so that the calling thread is free
-// to tell the callback, at a steady pace, whatever the engine's threads are
-// doing; the callback thus always runs on the caller's thread.
-extern "C" __attribute__((visibility("default"))) int32_t UnlhaWithProgress(int32_t /*hwnd*/, const char* command,
-                                                                            char* output, int32_t size,
-                                                                            UnlhaProgressCallback callback,
-                                                                            void* context) {
+// Runs `command`, telling `callback` (when set) its progress. The command
+// runs on a thread of its own, so that the calling thread is free to tell the
+// callback, at a steady pace, whatever the engine's threads are doing; the
+// callback thus always runs on the caller's thread.
+Finished runObserved(const char* command, UnlhaProgressCallback callback, void* context) noexcept {
   if (callback == nullptr) {
     lha::Progress unobserved;
-    return runGuarded(command, output, size, unobserved);
+    return runGuarded(command, unobserved);
   }
   try {
     lha::Progress progress;
     std::mutex mutex;
     std::condition_variable ended;
-    bool finished = false;
-    int32_t result = UNLHA_E_INTERNAL;
+    bool done = false;
+    Finished finished;
     std::thread worker([&] {
-      const int32_t r = runGuarded(command, output, size, progress);
+      Finished result = runGuarded(command, progress);
       std::lock_guard<std::mutex> lock(mutex);
-      result = r;
-      finished = true;
+      finished = std::move(result);
+      done = true;
       ended.notify_one();
     });
     try {
       std::unique_lock<std::mutex> lock(mutex);
-      while (!ended.wait_for(lock, kReportInterval, [&] { return finished; })) {
+      while (!ended.wait_for(lock, kReportInterval, [&] { return done; })) {
         if (progress.cancelled()) continue;
         lock.unlock();
         const lha::Progress::Snapshot now = progress.snapshot();
@@ -88,13 +103,48 @@ extern "C" __attribute__((visibility("default"))) int32_t UnlhaWithProgress(int3
       progress.cancel();  // the worker must not outlive this call
     }
     worker.join();
-    return result;
+    return finished;
   } catch (const std::system_error&) {
     // No thread to be had: run here, unobserved.
     lha::Progress unobserved;
-    return runGuarded(command, output, size, unobserved);
+    return runGuarded(command, unobserved);
   } catch (...) {
-    unlha::writeOutput("メモリが足りません\n", output, size);
-    return UNLHA_E_INTERNAL;
+    return outOfMemory();
   }
 }
+
+}  // namespace
+
+extern "C" UNLHA32_API int32_t Unlha(int32_t /*hwnd*/, const char* command, char* output, int32_t size) {
+  return UnlhaWithProgress(0, command, output, size, nullptr, nullptr);
+}
+
+extern "C" UNLHA32_API int32_t UnlhaWithProgress(int32_t /*hwnd*/, const char* command, char* output, int32_t size,
+                                                 UnlhaProgressCallback callback, void* context) {
+  if (output != nullptr && size > 0) output[0] = '\0';
+  const Finished finished = runObserved(command, callback, context);
+  unlha::writeOutput(finished.text(), output, size);
+  return finished.code;
+}
+
+extern "C" UNLHA32_API int32_t UnlhaWithReport(int32_t /*hwnd*/, const char* command, UnlhaProgressCallback callback,
+                                               void* context, char** report, uint64_t* report_size) {
+  if (report != nullptr) *report = nullptr;
+  if (report_size != nullptr) *report_size = 0;
+  const Finished finished = runObserved(command, callback, context);
+  const std::string_view text = finished.text();
+  if (report == nullptr) {
+    if (report_size != nullptr) *report_size = text.size();
+    return finished.code;
+  }
+  // malloc, so that running out of memory is a NULL and not an exception.
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy == nullptr) return finished.code;
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  *report = copy;
+  if (report_size != nullptr) *report_size = text.size();
+  return finished.code;
+}
+
+extern "C" UNLHA32_API void UnlhaFreeReport(char* report) { std::free(report); }

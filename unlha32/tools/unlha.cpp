@@ -12,16 +12,10 @@
 //   unlha --help | -h     the usage on standard output, status 0
 //   unlha --version       the version on standard output, status 0
 //   unlha                 the usage on standard error, status 1
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
-#include <string_view>
 
 #include "unlha32.h"
 
@@ -63,34 +57,6 @@ const char kUsage[] =
 
 const char kVersion[] = "unlha (pexra) " PEXRA_VERSION "\n";
 
-bool readOnlyVerb(const char* verb) {
-  return std::strcmp(verb, "l") == 0 || std::strcmp(verb, "L") == 0 || std::strcmp(verb, "t") == 0 ||
-         std::strcmp(verb, "T") == 0;
-}
-
-// Listings grow with the archive; a report this large is enough for any
-// other verb. A listing that still comes back cut is asked for again with a
-// buffer large enough (listing and testing change nothing, so they may run
-// twice).
-constexpr size_t kFirstBuffer = 4u << 20;
-constexpr size_t kLargestBuffer = 0x7FFFFFFF;
-
-// A listing's line takes a few times the bytes of its member's header, so a
-// buffer of several times the archive's size holds nearly every listing on
-// the first run. It costs only address space: the pages that the report does
-// not reach are never touched.
-constexpr uint64_t kListingPerArchiveByte = 8;
-
-size_t firstBuffer(const char* verb, int argc, char** argv) {
-  if (std::strcmp(verb, "l") != 0 && std::strcmp(verb, "L") != 0) return kFirstBuffer;
-  uint64_t largest = 0;
-  for (int i = 2; i < argc; ++i) {
-    struct stat st;
-    if (stat(argv[i], &st) == 0 && S_ISREG(st.st_mode)) largest = std::max<uint64_t>(largest, st.st_size);
-  }
-  return static_cast<size_t>(std::clamp<uint64_t>(largest * kListingPerArchiveByte, kFirstBuffer, kLargestBuffer));
-}
-
 void appendQuoted(std::string& command, const char* name) {
   command += '"';
   for (const char* c = name; *c != '\0'; ++c) {
@@ -98,20 +64,6 @@ void appendQuoted(std::string& command, const char* name) {
     command += *c;
   }
   command += '"';
-}
-
-// The bytes a cut report left out: a cut report ends, without a line break,
-// with the line "（以下 N バイト省略）" (unlha32.h). 0 for a whole report.
-uint64_t omittedBytes(std::string_view report) {
-  static constexpr std::string_view kOpen = "（以下 ";
-  static constexpr std::string_view kClose = " バイト省略）";
-  if (report.size() < kOpen.size() + kClose.size() + 1 || !report.ends_with(kClose)) return 0;
-  const size_t lineStart = report.rfind('\n') == std::string_view::npos ? 0 : report.rfind('\n') + 1;
-  if (report.compare(lineStart, kOpen.size(), kOpen) != 0) return 0;
-  const std::string digits(
-      report.substr(lineStart + kOpen.size(), report.size() - kClose.size() - lineStart - kOpen.size()));
-  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoull(digits);
 }
 
 }  // namespace
@@ -149,30 +101,19 @@ int main(int argc, char** argv) {
     appendQuoted(command, argv[i]);
   }
 
-  // The report is written from the buffer itself: a listing of a million
-  // members is large, and a second copy of it would double the peak.
-  std::unique_ptr<char[]> buffer;
-  std::string_view report;
-  int32_t result = 0;
-  for (size_t size = firstBuffer(argv[1], argc, argv);;) {
-    buffer.reset();
-    buffer.reset(new (std::nothrow) char[size]);
-    if (!buffer) {
-      size = kFirstBuffer;
-      buffer.reset(new char[size]);
-    }
-    buffer[0] = '\0';
-    result = Unlha(0, command.c_str(), buffer.get(), static_cast<int32_t>(size));
-    report = std::string_view(buffer.get(), std::strlen(buffer.get()));
-    const uint64_t omitted = omittedBytes(report);
-    if (!readOnlyVerb(argv[1]) || omitted == 0 || size == kLargestBuffer) break;
-    // Room for the whole report, and some to spare should it have grown.
-    const uint64_t wanted = report.size() + omitted + 1 + (64u << 10);
-    size = static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(wanted, size * 2), kLargestBuffer));
+  // The whole report, however long: a listing grows with the archive.
+  char* report = nullptr;
+  uint64_t size = 0;
+  const int32_t result = UnlhaWithReport(0, command.c_str(), nullptr, nullptr, &report, &size);
+  if (report != nullptr) {
+    std::FILE* stream = result == UNLHA_OK ? stdout : stderr;
+    std::fwrite(report, 1, size, stream);
+    if (size > 0 && report[size - 1] != '\n') std::fputc('\n', stream);
+    std::fflush(stream);
+    UnlhaFreeReport(report);
+  } else {
+    // The command ran; only the copy of its report found no memory.
+    std::fputs("メモリが足りません\n", stderr);
   }
-  std::FILE* stream = result == 0 ? stdout : stderr;
-  std::fwrite(report.data(), 1, report.size(), stream);
-  if (!report.empty() && report.back() != '\n') std::fputc('\n', stream);
-  std::fflush(stream);
-  return result == 0 ? 0 : (result > 0 && result < 256 ? result : 255);
+  return result == UNLHA_OK ? 0 : (result > 0 && result < 256 ? result : 255);
 }

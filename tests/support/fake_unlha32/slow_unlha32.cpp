@@ -1,10 +1,12 @@
 // A stand-in for libunlha32.so that takes its time and tells its progress:
-// each call of UnlhaWithProgress lasts as long as the test set, reports every
-// 10 ms (member "フォルダ/メモ.txt", done growing towards a total of 1000)
-// and stops with UNLHA_E_CANCELLED once the callback answers non-zero. Unlha
-// itself just waits as long.
+// each call of UnlhaWithProgress or UnlhaWithReport lasts as long as the test
+// set, reports every 10 ms (member "フォルダ/メモ.txt", done growing towards a
+// total of 1000) and stops with UNLHA_E_CANCELLED once the callback answers
+// non-zero. Unlha itself just waits as long. UnlhaWithReport hands over the
+// report whole, as the real library does.
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -26,12 +28,9 @@ void answer(const std::string& text, char* output, int32_t size) {
   std::memcpy(output, text.data(), n);
   output[n] = '\0';
 }
-}  // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) int32_t UnlhaWithProgress(int32_t, const char*, char* output, int32_t size,
-                                                                 UnlhaProgressCallback callback, void* context) {
+// One call: its result and report.
+int32_t work(UnlhaProgressCallback callback, void* context, std::string& report) {
   ++callCount;
   const auto start = std::chrono::steady_clock::now();
   const auto end = start + std::chrono::milliseconds(durationMs);
@@ -40,15 +39,40 @@ __attribute__((visibility("default"))) int32_t UnlhaWithProgress(int32_t, const 
     if (callback != nullptr) {
       ++reports;
       if (callback(context, "フォルダ/メモ.txt", done, kTotal) != 0) {
-        answer("キャンセルしました。\n", output, size);
+        report = "キャンセルしました。\n";
         return UNLHA_E_CANCELLED;
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  answer(replyOutput, output, size);
+  report = replyOutput;
   return replyResult;
 }
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int32_t UnlhaWithProgress(int32_t, const char*, char* output, int32_t size,
+                                                                 UnlhaProgressCallback callback, void* context) {
+  std::string report;
+  const int32_t result = work(callback, context, report);
+  answer(report, output, size);
+  return result;
+}
+
+__attribute__((visibility("default"))) int32_t UnlhaWithReport(int32_t, const char*, UnlhaProgressCallback callback,
+                                                               void* context, char** report, uint64_t* report_size) {
+  std::string text;
+  const int32_t result = work(callback, context, text);
+  if (report != nullptr) {
+    *report = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(*report, text.c_str(), text.size() + 1);
+  }
+  if (report_size != nullptr) *report_size = text.size();
+  return result;
+}
+
+__attribute__((visibility("default"))) void UnlhaFreeReport(char* report) { std::free(report); }
 
 __attribute__((visibility("default"))) int32_t Unlha(int32_t hwnd, const char* command, char* output, int32_t size) {
   return UnlhaWithProgress(hwnd, command, output, size, nullptr, nullptr);

@@ -28,8 +28,8 @@ std::optional<int> FakeAttributes::attributes(const QString& path) {
 
 void FakeProgramEnd::endNow(int status) { throw ProgramEnded{status}; }
 
-core::ArchiverReply FakeArchiver::unlha(const QString& command, int bufferSize) {
-  calls.push_back({command, bufferSize});
+core::ArchiverReply FakeArchiver::unlha(const QString& command, int bufferSize, core::ArchiverAction action) {
+  calls.push_back({command, bufferSize, action});
   if (!replies.empty()) {
     core::ArchiverReply reply = replies.front();
     replies.pop_front();

@@ -64,11 +64,12 @@ class FakeProgramEnd : public core::ProgramEnd {
 struct ArchiverCall {
   QString command;
   int bufferSize;
+  core::ArchiverAction action;
 };
 
 class FakeArchiver : public core::ArchiverLibrary {
  public:
-  core::ArchiverReply unlha(const QString& command, int bufferSize) override;
+  core::ArchiverReply unlha(const QString& command, int bufferSize, core::ArchiverAction action) override;
   int32_t result = 0;
   QString output;
   std::deque<core::ArchiverReply> replies;  // answered first, one per call; then result and output

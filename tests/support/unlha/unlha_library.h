@@ -32,7 +32,7 @@ inline UnlhaEntry unlhaEntry() {
 }
 
 using UnlhaProgressEntry = int32_t (*)(int32_t, const char*, char*, int32_t,
-                                      int32_t (*)(void*, const char*, uint64_t, uint64_t), void*);
+                                       int32_t (*)(void*, const char*, uint64_t, uint64_t), void*);
 
 // UnlhaWithProgress of the built library.
 inline UnlhaProgressEntry unlhaProgressEntry() {

@@ -202,8 +202,7 @@ std::optional<Member> validHeaderAt(const ReadAt& read, uint64_t offset, uint64_
 // The first offset at or after `from` where a valid header starts. Every
 // byte is looked at once; only those with a method's dashes at offsets 2
 // and 6 are tried as headers.
-std::optional<uint64_t> findValidHeader(const FileHandle& file, const ReadAt& read, uint64_t from,
-                                        uint64_t fileSize) {
+std::optional<uint64_t> findValidHeader(const FileHandle& file, const ReadAt& read, uint64_t from, uint64_t fileSize) {
   constexpr size_t kChunk = 64 * 1024;
   constexpr size_t kOverlap = 22;
   std::vector<uint8_t> buffer(kChunk + kOverlap);
@@ -227,8 +226,7 @@ std::optional<uint64_t> findValidHeader(const FileHandle& file, const ReadAt& re
 
 // Errors after which the next header is not where the chain says.
 bool breaksChain(const Error& e) {
-  return e.kind() == ErrorKind::Corrupt || e.kind() == ErrorKind::Truncated ||
-         e.kind() == ErrorKind::HeadersAfterEnd;
+  return e.kind() == ErrorKind::Corrupt || e.kind() == ErrorKind::Truncated || e.kind() == ErrorKind::HeadersAfterEnd;
 }
 
 }  // namespace

@@ -89,8 +89,7 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
 
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit,
-                         bool salvage) {
+                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit, bool salvage) {
   if (!known) {
     forEachChosenMember(
         archive, filter, patterns, report, names,
@@ -135,8 +134,8 @@ bool visitHeaders(const std::string& archive, lha::NameEncoding names,
   return !lost;
 }
 
-std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole,
-                                     bool salvage, const lha::Progress* progress) {
+std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncoding names, bool* whole, bool salvage,
+                                     const lha::Progress* progress) {
   std::vector<lha::Member> members;
   const bool read = visitHeaders(
       archive, names,

@@ -2,9 +2,11 @@
 // separated by tabs, every text escaped so that it holds no tab, no line
 // break and no byte that is not UTF-8. docs/listing-format.md describes it.
 //
+// clang-format off
 //   unlha-listing	1
 //   member	docs/a.txt	file		18092	6542	-lh5-	1A2B	2024-05-01T03:00:00Z	U	2	100644	20	
 //   total	1	18092	6542
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -114,13 +114,14 @@ class ExtractJob {
     tree_ = std::make_unique<ExtractTree>(target_.fd(), self_);
     const MemberFilter filter(command_.names, command_.switches.exactNames);
     uint64_t ordinal = 0;
-    forEachChosenHeader(command_.archive, command_.headers, filter, command_.namesText, report_,
-                        command_.switches.nameEncoding, [&](const lha::Member& member) {
-                          progress_.check();
-                          planMember(member, ++ordinal);
-                          return true;
-                        },
-                        command_.switches.salvage);
+    forEachChosenHeader(
+        command_.archive, command_.headers, filter, command_.namesText, report_, command_.switches.nameEncoding,
+        [&](const lha::Member& member) {
+          progress_.check();
+          planMember(member, ++ordinal);
+          return true;
+        },
+        command_.switches.salvage);
   }
 
   void planMember(const lha::Member& member, uint64_t ordinal) {
@@ -159,8 +160,9 @@ class ExtractJob {
   void refuseWhatDoesNotFit() {
     const std::optional<uint64_t> available = availableBytes(target_.fd());
     if (!available || bytes_ <= *available) return;
-    throw CommandError(kWriteError, {"ディスクの空きが足りません", command_.target,
-                                     "必要 " + groupedNumber(bytes_) + "、空き " + groupedNumber(*available) + " バイト"});
+    throw CommandError(kWriteError,
+                       {"ディスクの空きが足りません", command_.target,
+                        "必要 " + groupedNumber(bytes_) + "、空き " + groupedNumber(*available) + " バイト"});
   }
 
   // The second pass: the files. Jobs that write one file must run in archive

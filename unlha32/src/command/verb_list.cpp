@@ -56,13 +56,14 @@ Outcome runList(const ResolvedCommand& command, lha::Progress& progress) {
   PiecewiseText lines;
   lines.append(forPrograms ? fields.header() : table.header());
   Report report;
-  forEachChosenHeader(command.archive, command.headers, filter, command.namesText, report,
-                      command.switches.nameEncoding, [&](const lha::Member& member) {
-                        progress.check();
-                        lines.append(forPrograms ? fields.member(member) : table.member(member));
-                        return true;
-                      },
-                      command.switches.salvage);
+  forEachChosenHeader(
+      command.archive, command.headers, filter, command.namesText, report, command.switches.nameEncoding,
+      [&](const lha::Member& member) {
+        progress.check();
+        lines.append(forPrograms ? fields.member(member) : table.member(member));
+        return true;
+      },
+      command.switches.salvage);
   lines.append(forPrograms ? fields.totals() : table.totals());
   // The report adds a failure's lines to the text: they are short.
   std::string text = lines.join(size_t{64} << 10);

@@ -329,8 +329,7 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   std::vector<lha::Member> members;
   Report report;  // with -s1: what the damaged old archive loses
   if (exists && archiveStatus.st_size > 0)
-    members =
-        readMembersToRewrite(archive, command.switches.nameEncoding, command.switches.salvage, report, &progress);
+    members = readMembersToRewrite(archive, command.switches.nameEncoding, command.switches.salvage, report, &progress);
   // An input replaces every old member of its name: the new copy takes the
   // first one's place and the others go, so that no older copy is left to
   // come back on extraction. u replaces them only when the file is newer than
@@ -361,8 +360,8 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
     for (const std::string& note : notes) report.note({note, "", ""});
     return {kOk, report.render("変更はありません（" + std::to_string(kept) + " 個はそのまま）。")};
   }
-  if (const std::optional<Outcome> refused = refuseWhatHeadersCannotHold(inputs, replacement, appended,
-                                                                       command.switches.headerLevel, notes, progress))
+  if (const std::optional<Outcome> refused =
+          refuseWhatHeadersCannotHold(inputs, replacement, appended, command.switches.headerLevel, notes, progress))
     return *refused;
 
   progress.check();

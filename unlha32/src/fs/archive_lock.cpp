@@ -33,7 +33,7 @@ ArchiveLock::ArchiveLock(const std::string& path, std::chrono::milliseconds wait
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
       if (exists && errno == ENOENT) continue;  // replaced between stat and open
-      return;  // cannot be opened to lock: reading or writing tells why
+      return;                                   // cannot be opened to lock: reading or writing tells why
     }
     lha::FileHandle candidate(fd, lockPath);
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -48,7 +48,8 @@ ArchiveLock::ArchiveLock(const std::string& path, std::chrono::milliseconds wait
       std::this_thread::sleep_for(kPollStep);
     }
     // Locked: still the file that the name leads to (or still no archive)?
-    struct stat locked {}, now {};
+    struct stat locked {
+    }, now{};
     fstat(fd, &locked);
     const bool existsNow = stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode);
     if (exists ? (existsNow && sameFile(now, locked)) : !existsNow) {

@@ -84,9 +84,8 @@ int openLongPath(const std::string& path, int flags, mode_t mode) {
 }
 
 int lstatLongPath(const std::string& path, struct stat& status) {
-  return atParent(path, [&](int folder, const char* name) {
-    return ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW);
-  });
+  return atParent(path,
+                  [&](int folder, const char* name) { return ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW); });
 }
 
 int readLinkLongPath(const std::string& path, std::string& target) {
