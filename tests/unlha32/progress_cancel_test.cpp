@@ -32,7 +32,7 @@ using testsupport::writeFile;
 
 using testsupport::unlhaProgressEntry;
 
-// Words in a random order: text that -lh7- packs slowly enough for several
+// Words in a random order: text that -lh7- -b1 packs slowly enough for several
 // progress reports.
 std::string wordText(size_t size, unsigned seed) {
   static const char* words[] = {"alpha ",  "beta ",    "gamma ",  "delta ",  "archive ", "member ",
@@ -102,9 +102,9 @@ class ProgressCancel : public ::testing::Test {
 
 TEST_F(ProgressCancel, PackingReportsGrowingProgressOnTheCallingThread) {
   Observer observer;
-  const Call call = callWithProgress("a -lh7 " + archive_ + files_, observer);
+  const Call call = callWithProgress("a -lh7 -b1 " + archive_ + files_, observer);
   ASSERT_EQ(call.result, UNLHA_OK) << call.output;
-  ASSERT_GE(observer.reports.size(), 2u) << "packing 12 MB with -lh7- took less than 100 ms?";
+  ASSERT_GE(observer.reports.size(), 2u) << "packing 12 MB with -lh7- -b1 took less than 100 ms?";
   // A loaded machine may report while the packing is still being planned:
   // total and done are 0 until the total is known, and it then stays whole.
   uint64_t last = 0;
@@ -135,7 +135,7 @@ TEST_F(ProgressCancel, NamesThatAreNotUtf8AreToldEscaped) {
     files += " " + file.string();
   }
   Observer observer;
-  const Call call = callWithProgress("a -lh7 " + archive_ + files, observer);
+  const Call call = callWithProgress("a -lh7 -b1 " + archive_ + files, observer);
   ASSERT_EQ(call.result, UNLHA_OK) << call.output;
   ASSERT_GE(observer.reports.size(), 2u);
   EXPECT_EQ(observer.reports.back().member.rfind("caf\\xE9", 0), 0u) << observer.reports.back().member;

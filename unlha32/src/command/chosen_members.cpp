@@ -20,9 +20,13 @@ std::string_view withoutFinalSlash(std::string_view path) {
 MemberFilter::MemberFilter(const std::vector<std::string>& patterns, bool exact) {
   all_ = patterns.empty();
   empty_ = patterns.empty();
+  exactNames_ = exact;
   for (const std::string& text : patterns) {
     if (exact) {
-      exact_.emplace(withoutFinalSlash(unescapeField(text)));
+      if (findCutMark(text) != std::string::npos)
+        cut_.emplace(withoutFinalSlash(text));
+      else
+        exact_.emplace(withoutFinalSlash(unescapeField(text)));
       continue;
     }
     // "sub/" names the folder "sub", as "sub" does.
@@ -38,7 +42,10 @@ MemberFilter::MemberFilter(const std::vector<std::string>& patterns, bool exact)
 
 bool MemberFilter::matches(const lha::Member& member) const {
   if (all_) return true;
-  if (!exact_.empty()) return exact_.count(std::string(withoutFinalSlash(member.path))) > 0;
+  if (exactNames_) {
+    const std::string path(withoutFinalSlash(member.path));
+    return exact_.count(path) > 0 || (!cut_.empty() && cut_.count(listedText(path)) > 0);
+  }
   // The member's path, then each folder above it: "a/b/c", "a/b", "a". A
   // folder member's path may end with "/", which names the same folder.
   std::string_view path = withoutFinalSlash(member.path);

@@ -25,7 +25,8 @@ namespace unlha {
 // costs one look-up per member and folder above it. With `exact` (-p1) each
 // name is a whole stored path as the listing for programs writes it (its
 // escapes undone), case, "*" and "?" and all, so that a caller that names
-// the members it has listed chooses just those (and nothing below them).
+// the members it has listed chooses just those (and nothing below them); a
+// name the listing cut (listedText) chooses the members it was cut from.
 class MemberFilter {
  public:
   explicit MemberFilter(const std::vector<std::string>& patterns, bool exact = false);
@@ -40,6 +41,8 @@ class MemberFilter {
   std::unordered_set<std::string> paths_;  // folded names with "/", matched against the whole path
   std::unordered_set<std::string> names_;  // other folded names, matched against the last component
   std::unordered_set<std::string> exact_;  // with -p1: whole paths, without a final "/"
+  std::unordered_set<std::string> cut_;    // with -p1: names as the listing cut them
+  bool exactNames_ = false;
   bool all_ = true;
   bool empty_ = true;
 };
