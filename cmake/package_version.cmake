@@ -16,3 +16,10 @@ if(pexra_git)
   endif()
 endif()
 set(CPACK_DEBIAN_PACKAGE_VERSION "${pexra_version}")
+# What needs the library needs this very build of it.
+set(pexra_library "${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME} (= ${pexra_version})")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${pexra_library}")
+set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${pexra_library}")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "${pexra_library}, qt6-qpa-plugins")
+# Every package's description starts with a synopsis of its own.
+unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
