@@ -14,7 +14,7 @@ bool namesAFailure(const QString& line) {
 
 }  // namespace
 
-FailureText failuretext(const QString& report) {
+FailureText failureText(const QString& report) {
   const QString whole = report.trimmed();
   if (whole.isEmpty()) return {};
   const QStringList lines = whole.split(u'\n');
@@ -32,7 +32,7 @@ FailureText failuretext(const QString& report) {
   return text;
 }
 
-FailureText listingfailuretext(const QString& report) {
+FailureText listingFailureText(const QString& report) {
   const QString whole = report.trimmed();
   return {whole.left(whole.indexOf(u'\n')).trimmed(), QString()};
 }

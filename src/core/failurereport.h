@@ -14,10 +14,10 @@ struct FailureText {
 };
 
 // For packing and unpacking: the summary, and the whole report as details.
-FailureText failuretext(const QString& report);
+FailureText failureText(const QString& report);
 
 // For a listing, whose report holds the table that the listing window shows:
 // the reason alone, without details.
-FailureText listingfailuretext(const QString& report);
+FailureText listingFailureText(const QString& report);
 
 }  // namespace core

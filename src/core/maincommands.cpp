@@ -27,10 +27,10 @@ bool MainCommands::inputexists(const QString& input) {
 
 void MainCommands::inputselect(MainFields& fields) {
   const std::optional<QString> chosen = openDialog_.openFile(inputselectrequest());
-  if (chosen) inputchosen(fields, *chosen);
+  if (chosen) inputChosen(fields, *chosen);
 }
 
-void MainCommands::inputchosen(MainFields& fields, const QString& path) {
+void MainCommands::inputChosen(MainFields& fields, const QString& path) {
   fields.setInput(path);
   fields.setOutput(dirpart(fields.input(), separator_));
 }

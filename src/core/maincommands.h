@@ -36,7 +36,7 @@ class MainCommands {
   // to the output field. Cancel changes nothing.
   void inputselect(MainFields& fields);
   // A file dropped on the window: taken as the Open dialog's choice.
-  void inputchosen(MainFields& fields, const QString& path);
+  void inputChosen(MainFields& fields, const QString& path);
   // Packs the input. An output ending in the separator names a directory: the
   // archive name is then derived beside the input and confirmed first.
   void press(MainFields& fields);

@@ -8,7 +8,7 @@ namespace core {
 
 void Module1::tell(const ArchiverReply& reply, bool listing) {
   if (reply.result == UNLHA_OK) return;
-  const FailureText text = listing ? listingfailuretext(reply.output) : failuretext(reply.output);
+  const FailureText text = listing ? listingFailureText(reply.output) : failureText(reply.output);
   boxes_.messageBox(QStringLiteral("正しく処理されませんでした。"), Buttons::Ok, Icon::Error, QStringLiteral("エラー"),
                     text.summary, text.details);
 }

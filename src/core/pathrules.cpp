@@ -41,7 +41,7 @@ QString lzhname(const QString& path, QChar separator) {
   return withoutextension(path, separator) + QStringLiteral(".lzh");
 }
 
-QString namedpath(const QString& path, const QString& currentDirectory, QChar separator) {
+QString namedPath(const QString& path, const QString& currentDirectory, QChar separator) {
   QString trimmed = path;
   while (trimmed.size() > 1 && trimmed.endsWith(separator)) trimmed.chop(1);
   const QString last = trimmed.mid(trimmed.lastIndexOf(separator) + 1);

@@ -44,7 +44,7 @@ bool hasextension(const QString& path, QChar separator = kSeparator);
 // a last component "." or ".." resolved (a relative path against
 // `currentDirectory`), so that "資料/" gives "資料" and "." the current
 // folder's path. "." and ".." are taken by their text, as the shell does.
-QString namedpath(const QString& path, const QString& currentDirectory, QChar separator = kSeparator);
+QString namedPath(const QString& path, const QString& currentDirectory, QChar separator = kSeparator);
 
 // The archive name beside an input file: the input as it is, with the
 // extension of its last component replaced by "lzh", or ".lzh" appended where

@@ -10,7 +10,7 @@ namespace {
 constexpr double kMeasuredAfter = 1.0;
 }  // namespace
 
-QString bytestext(uint64_t bytes) {
+QString bytesText(uint64_t bytes) {
   if (bytes < 1024) return QStringLiteral("%1 バイト").arg(bytes);
   static const char16_t* const kUnits[] = {u"KB", u"MB", u"GB", u"TB", u"PB", u"EB"};
   double value = static_cast<double>(bytes) / 1024;
@@ -24,7 +24,7 @@ QString bytestext(uint64_t bytes) {
   return QStringLiteral("%1 %2").arg(tenths, 0, 'f', 1).arg(QString::fromUtf16(kUnits[unit]));
 }
 
-QString durationtext(uint64_t seconds) {
+QString durationText(uint64_t seconds) {
   if (seconds < 60) return QStringLiteral("%1 秒").arg(seconds);
   if (seconds < 3600) {
     const uint64_t rest = seconds % 60;
@@ -37,12 +37,12 @@ QString durationtext(uint64_t seconds) {
                            : QStringLiteral("%1 時間 %2 分").arg(hours).arg(minutes % 60);
 }
 
-ProgressFigures progressfigures(uint64_t done, uint64_t total, double seconds, uint64_t doneAtStart) {
+ProgressFigures progressFigures(uint64_t done, uint64_t total, double seconds, uint64_t doneAtStart) {
   ProgressFigures figures;
   if (total == 0) return figures;
   if (done > total) done = total;
   figures.percent = static_cast<int>(static_cast<long double>(done) * 100 / total);
-  figures.amounts = QStringLiteral("%1%（%2 / %3）").arg(figures.percent).arg(bytestext(done), bytestext(total));
+  figures.amounts = QStringLiteral("%1%（%2 / %3）").arg(figures.percent).arg(bytesText(done), bytesText(total));
   const uint64_t measured = done > doneAtStart ? done - doneAtStart : 0;
   if (seconds < kMeasuredAfter || measured == 0) {
     figures.pace = QStringLiteral("残り時間を計っています…");
@@ -50,7 +50,7 @@ ProgressFigures progressfigures(uint64_t done, uint64_t total, double seconds, u
   }
   const double rate = static_cast<double>(measured) / seconds;
   const auto left = static_cast<uint64_t>(std::ceil(static_cast<double>(total - done) / rate));
-  figures.pace = QStringLiteral("毎秒 %1、残り 約 %2").arg(bytestext(static_cast<uint64_t>(rate)), durationtext(left));
+  figures.pace = QStringLiteral("毎秒 %1、残り 約 %2").arg(bytesText(static_cast<uint64_t>(rate)), durationText(left));
   return figures;
 }
 

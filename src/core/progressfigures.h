@@ -10,10 +10,10 @@ namespace core {
 
 // Bytes for people: "512 バイト", "1.5 KB", "12.0 MB", "3.2 GB" (1 KB is 1,024
 // bytes).
-QString bytestext(uint64_t bytes);
+QString bytesText(uint64_t bytes);
 
 // A time still to wait, rounded up: "5 秒", "2 分 10 秒", "1 時間 5 分".
-QString durationtext(uint64_t seconds);
+QString durationText(uint64_t seconds);
 
 struct ProgressFigures {
   int percent = 0;  // 0 to 100, rounded down: 100 only when all is done
@@ -23,6 +23,6 @@ struct ProgressFigures {
 
 // `done` of `total` bytes (total > 0), `seconds` after the total became
 // known, when `doneAtStart` bytes were already done.
-ProgressFigures progressfigures(uint64_t done, uint64_t total, double seconds, uint64_t doneAtStart = 0);
+ProgressFigures progressFigures(uint64_t done, uint64_t total, double seconds, uint64_t doneAtStart = 0);
 
 }  // namespace core

@@ -13,7 +13,7 @@ constexpr int kFailureStatus = 1;
 // extensions. For an archive that would be the archive itself ("memo.lzh"
 // gives "memo", which the library makes "memo.lzh" again), so an archive gets
 // a name beside it ("memo_lzh").
-QString pressproposal(const QString& named) {
+QString pressProposal(const QString& named) {
   const QString proposal = withoutextensions(named);
   if (proposal + QStringLiteral(".lzh") != named) return proposal;
   const QString stem = withoutextension(named);
@@ -61,8 +61,8 @@ void ShellMode::confirmquit() {
 
 void ShellMode::press(const QString& path) {
   // Named by what the path names: "資料/" and "." are folders with names.
-  const QString named = namedpath(path, program_.workingDirectory());
-  const QString proposal = pressproposal(named);
+  const QString named = namedPath(path, program_.workingDirectory());
+  const QString proposal = pressProposal(named);
   QString archive;
   for (;;) {
     archive = inputs_.inputBox(QStringLiteral("圧縮先のファイル名を入力して下さい。拡張子は不要です。"),

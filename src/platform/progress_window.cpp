@@ -76,7 +76,7 @@ void ProgressWindow::setProgress(const QString& member, uint64_t done, uint64_t 
   barprogress->setRange(0, kBarSteps);
   barprogress->setValue(static_cast<int>(static_cast<long double>(done) * kBarSteps / total));
   const core::ProgressFigures figures =
-      core::progressfigures(done, total, static_cast<double>(clock_.elapsed()) / 1000, doneAtStart_);
+      core::progressFigures(done, total, static_cast<double>(clock_.elapsed()) / 1000, doneAtStart_);
   lblfigures->setText(figures.amounts + u'\n' + figures.pace);
 }
 

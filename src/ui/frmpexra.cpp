@@ -213,7 +213,7 @@ void frmpexra::dragEnterEvent(QDragEnterEvent* event) { takesDrop(event); }
 void frmpexra::dragMoveEvent(QDragMoveEvent* event) { takesDrop(event); }
 
 void frmpexra::dropEvent(QDropEvent* event) {
-  if (takesDrop(event)) commands_.inputchosen(*this, droppedPath(event->mimeData()));
+  if (takesDrop(event)) commands_.inputChosen(*this, droppedPath(event->mimeData()));
 }
 
 bool frmpexra::eventFilter(QObject* watched, QEvent* event) {

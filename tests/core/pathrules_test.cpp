@@ -129,7 +129,7 @@ TEST(PathRules, NamedpathDropsFinalSeparatorsAndResolvesDotAndDotDot) {
       {u"..", u"C:\\Work", u"C:\\", u'\\'},
   };
   for (const Named& c : cases)
-    EXPECT_EQ(core::namedpath(q(c.input), q(c.current), c.separator), q(c.expected)) << q(c.input).toStdString();
+    EXPECT_EQ(core::namedPath(q(c.input), q(c.current), c.separator), q(c.expected)) << q(c.input).toStdString();
 }
 
 TEST(PathRules, HasextensionIsTheLibrarysTestForAddingLzh) {

@@ -109,8 +109,6 @@ void emptyFolder(const fs::path& folder) {
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
 }
 
-void checkTree(const fs::path& root, const std::string& report) {
-  walk(root, root, ".unlha-", report);
-}
+void checkTree(const fs::path& root, const std::string& report) { walk(root, root, ".unlha-", report); }
 
 }  // namespace fuzzsupport

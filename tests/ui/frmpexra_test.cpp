@@ -447,6 +447,43 @@ TEST_F(FrmpexraCommandsTest, TheNameBoxLeavesTheOutputFieldInSightAndCarriesTheI
   EXPECT_TRUE(library.commands().empty());
 }
 
+// An extraction that keeps 300 newer files: the error box says how many
+// failed and names the first, and holds the library's whole report behind
+// Qt's details button.
+TEST(FrmpexraErrorBox, ManyFailingFilesGiveASummaryAndTheWholeReport) {
+  FakeServices fakes;
+  platform::QtMessageBox boxes;
+  ui::Forms forms{{boxes, fakes.inputs, fakes.openDialog, fakes.keys, fakes.attributes, fakes.helpFiles, fakes.program,
+                   fakes.end, fakes.archiver}};
+  ui::frmpexra& main = forms.main();
+  main.show();
+  QStringList report{QStringLiteral("新しいファイルを残しました: 資料/報告書_1.txt"),
+                     QStringLiteral("0 個のファイルを解凍しました（0 バイト）。")};
+  for (int i = 2; i <= 300; ++i) report << QStringLiteral("新しいファイルを残しました: 資料/報告書_%1.txt").arg(i);
+  fakes.archiver.result = 7;
+  fakes.archiver.output = report.join(u'\n') + u'\n';
+  fakes.attributes.values[QStringLiteral("/home/u/a.lzh")] = core::kAttributeArchive;
+  main.txtinputfile->setText(QStringLiteral("/home/u/a.lzh"));
+  main.txtoutputfile->setText(QStringLiteral("/home/u/out/"));
+
+  SeenBox seen;
+  QString informative;
+  QString detailed;
+  whenModal([&](QWidget* box) {
+    seen = describeBox(box);
+    informative = qobject_cast<QMessageBox*>(box)->informativeText();
+    detailed = qobject_cast<QMessageBox*>(box)->detailedText();
+    pressButton(box, QStringLiteral("OK"));
+  });
+  main.cmdunpress->click();
+  EXPECT_EQ(pendingModalSteps(), 0);
+  EXPECT_EQ(seen.title, QStringLiteral("エラー"));
+  EXPECT_EQ(seen.text, QStringLiteral("正しく処理されませんでした。"));
+  EXPECT_EQ(informative, QStringLiteral("300 個のファイルを処理できませんでした。1 個目は「新しいファイルを残しました: "
+                                        "資料/報告書_1.txt」です。"));
+  EXPECT_EQ(detailed, report.join(u'\n'));
+}
+
 // The real Open dialog, shown once: its title, its two filters, and what
 // each of them shows.
 TEST(FrmpexraOpenDialog, PicksAFileOrChangesNothing) {

@@ -78,8 +78,7 @@ TEST_F(Leftovers, TheNextCallOnTheFolderRemovesWhatAKilledProcessLeft) {
   fs::last_write_time(scratch_ / "out/memo.txt", fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
   ASSERT_EQ(callUnlha("x " + archive + " " + path("out") + "/").result, UNLHA_OK);
   EXPECT_EQ(readFile(scratch_ / "out/memo.txt"), "new memo");
-  EXPECT_EQ(hiddenNames(scratch_ / "out"),
-            (std::set<std::string>{alive, ".unlha-user-file", ".memo.txt.1.2.tmp"}));
+  EXPECT_EQ(hiddenNames(scratch_ / "out"), (std::set<std::string>{alive, ".unlha-user-file", ".memo.txt.1.2.tmp"}));
 
   // Packing beside it.
   EXPECT_TRUE(fs::exists(scratch_ / deadBesideArchive));

@@ -146,32 +146,67 @@ TEST_F(DamagedArchives, EachDamageAtEachLevelIsReachedReportedAndRebuiltAsFarAsI
        [&](const Layout& l) { return overwrite(l.bytes, (l.headers[2] + l.headers[3]) / 2, std::string(50, 'Z')); },
        all, all, [](const Layout&) { return Regions{}; }, false, false, names({3})},
       {"one header", [&](const Layout& l) { return overwrite(l.bytes, l.headers[2] + 3, std::string(10, 'X')); },
-       names({1, 2}), all - names({3}), [](const Layout& l) { return Regions{{l.headers[2], l.headers[3]}}; }, true,
-       true},
+       names({1, 2}), all - names({3}),
+       [](const Layout& l) {
+         return Regions{{l.headers[2], l.headers[3]}};
+       },
+       true, true},
       {"two headers in a row",
        [&](const Layout& l) {
          return overwrite(overwrite(l.bytes, l.headers[2] + 3, "XXXX"), l.headers[3] + 3, "XXXX");
        },
-       names({1, 2}), names({1, 2, 5, 6}), [](const Layout& l) { return Regions{{l.headers[2], l.headers[4]}}; },
+       names({1, 2}), names({1, 2, 5, 6}),
+       [](const Layout& l) {
+         return Regions{{l.headers[2], l.headers[4]}};
+       },
        true, true},
       {"a cut in a header", [](const Layout& l) { return l.bytes.substr(0, l.headers[3] + 10); }, names({1, 2, 3}),
-       names({1, 2, 3}), [](const Layout& l) { return Regions{{l.headers[3], l.headers[3] + 10}}; }, true, false},
+       names({1, 2, 3}),
+       [](const Layout& l) {
+         return Regions{{l.headers[3], l.headers[3] + 10}};
+       },
+       true, false},
       {"a zero byte where a header starts", [&](const Layout& l) { return overwrite(l.bytes, l.headers[2], {'\0'}); },
-       names({1, 2}), all - names({3}), [](const Layout& l) { return Regions{{l.headers[2], l.headers[3]}}; }, true,
-       true},
+       names({1, 2}), all - names({3}),
+       [](const Layout& l) {
+         return Regions{{l.headers[2], l.headers[3]}};
+       },
+       true, true},
       {"a member zeroed whole",
        [&](const Layout& l) {
          return overwrite(l.bytes, l.headers[4], std::string(l.headers[5] - l.headers[4], '\0'));
        },
-       names({1, 2, 3, 4}), all - names({5}), [](const Layout& l) { return Regions{{l.headers[4], l.headers[5]}}; },
+       names({1, 2, 3, 4}), all - names({5}),
+       [](const Layout& l) {
+         return Regions{{l.headers[4], l.headers[5]}};
+       },
        true, true},
-      {"garbage prepended", [](const Layout& l) { return garbage(300) + l.bytes; }, all, all,
+      // Bytes in front that are no program: damage, not a self-extractor.
+      {"garbage prepended", [](const Layout& l) { return garbage(300) + l.bytes; }, Names{}, all,
+       [](const Layout&) {
+         return Regions{{0, 300}};
+       },
+       true, true},
+      {"the first header's method", [&](const Layout& l) { return overwrite(l.bytes, 2, "XXXXX"); }, Names{},
+       all - names({1}),
+       [](const Layout& l) {
+         return Regions{{0, l.headers[1]}};
+       },
+       true, true},
+      {"the first header's start", [&](const Layout& l) { return overwrite(l.bytes, 0, "XXXXXXX"); }, Names{},
+       all - names({1}),
+       [](const Layout& l) {
+         return Regions{{0, l.headers[1]}};
+       },
+       true, true},
+      {"a program in front", [](const Layout& l) { return "MZ" + garbage(300) + l.bytes; }, all, all,
+       [](const Layout&) { return Regions{}; }, false, false},
+      {"a script in front", [](const Layout& l) { return "#!/bin/sh\nexit 0\n" + l.bytes; }, all, all,
        [](const Layout&) { return Regions{}; }, false, false},
       {"garbage appended", [](const Layout& l) { return l.bytes + garbage(300); }, all, all,
        [](const Layout&) { return Regions{}; }, false, false},
-      {"padding appended",
-       [](const Layout& l) { return l.bytes + std::string(511, '\0') + std::string(128, '\x1A'); }, all, all,
-       [](const Layout&) { return Regions{}; }, false, false},
+      {"padding appended", [](const Layout& l) { return l.bytes + std::string(511, '\0') + std::string(128, '\x1A'); },
+       all, all, [](const Layout&) { return Regions{}; }, false, false},
       {"a second archive joined",
        [](const Layout& l) { return l.bytes + testsupport::rawLevel2Archive(members("g", 2)); }, all,
        all + names({1, 2}, "g"), [](const Layout&) { return Regions{}; }, true, true},
@@ -219,17 +254,19 @@ TEST_F(DamagedArchives, EachDamageAtEachLevelIsReachedReportedAndRebuiltAsFarAsI
 
         // d and u: refused where the chain is broken, unless -s1 rebuilds.
         for (const std::string& rewrite :
-             {"d" + s + " " + archive + " f1.txt", "u" + s + " " + archive + " " + path("n1.txt")}) {
+             {"d" + s + " " + archive + " f2.txt", "u" + s + " " + archive + " " + path("n1.txt")}) {
           SCOPED_TRACE(rewrite);
           const auto call = callUnlha(rewrite);
           const bool refused = d.chainBroken && !salvage;
           EXPECT_EQ(call.result, refused || fails ? UNLHA_E_CORRUPT : UNLHA_OK) << call.output;
           if (refused) {
             EXPECT_EQ(testsupport::readFile(archive), bytes);
+            EXPECT_NE(testsupport::firstLine(call.output).find("unlha -s1 で直せます"), std::string::npos)
+                << call.output;
           } else {
             const auto after = callUnlha("l " + archive);
             EXPECT_EQ(after.result, UNLHA_OK) << after.output;
-            EXPECT_EQ(listed(after.output), rewrite[0] == 'd' ? reached - names({1}) : reached + names({1}, "n"));
+            EXPECT_EQ(listed(after.output), rewrite[0] == 'd' ? reached - names({2}) : reached + names({1}, "n"));
           }
           fresh();
         }

@@ -374,12 +374,13 @@ TEST_F(FailureReports, AMemberWithoutANameIsSkippedAndTheOthersGoOn) {
   EXPECT_EQ(readFile(scratch_ / "target/c.txt"), "C");
   EXPECT_EQ(targetEntries(), (std::set<std::string>{"a.txt", "c.txt"}));
 
-  // Rewriting the archive would lose that member: the command fails instead.
+  // Rewriting the archive would lose that member: the command fails instead,
+  // and says that -s1 rebuilds it without that member.
   const std::string before = readFile(archive);
   writeFile(scratch_ / "b.txt", "B");
   const auto update = callUnlha("u " + archive + " " + path("b.txt"));
   EXPECT_EQ(update.result, UNLHA_E_CORRUPT) << update.output;
-  EXPECT_EQ(firstLine(update.output).rfind("書庫が壊れています: ", 0), 0u) << update.output;
+  EXPECT_EQ(firstLine(update.output).rfind("書庫が壊れています。unlha -s1 で直せます: ", 0), 0u) << update.output;
   EXPECT_EQ(readFile(archive), before);
 }
 

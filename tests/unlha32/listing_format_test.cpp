@@ -120,6 +120,24 @@ TEST(ListingFormat, RatioText) {
   EXPECT_EQ(unlha::ratioText(1000, 10), ">900%");
 }
 
+// A name of 65,000 control characters would escape to 260,000 bytes: the
+// table shows 4,096 of them, the middle cut out.
+TEST(ListingFormat, AHugeEscapedNameIsShownShortenedInItsMiddle) {
+  unlha::Listing listing;
+  const auto joined = [](std::string text) {
+    std::erase(text, '\n');  // the name's lines of 80 columns, as one
+    return text;
+  };
+  const std::string text = listing.member(fileMember("a" + std::string(65000, '\x01') + "z.txt", 1, 1));
+  EXPECT_LT(text.size(), 4096u + 1000u);
+  for (const std::string& line : linesOf(text)) EXPECT_LE(unlha::displayWidth(line), 80) << line;
+  EXPECT_EQ(joined(text).rfind("a\\x01", 0), 0u);
+  EXPECT_NE(joined(text).find("…"), std::string::npos);
+  EXPECT_NE(joined(text).find("\\x01z.txt"), std::string::npos);
+  const std::string shorter = "b" + std::string(900, '\x01');  // escapes to 3,601 bytes: whole
+  EXPECT_EQ(joined(listing.member(fileMember(shorter, 1, 1))).rfind(unlha::escapeControls(shorter), 0), 0u);
+}
+
 // Headers may claim nearly 2^64 bytes each: the sums and ratios stay exact.
 TEST(ListingFormat, TotalsOfHugeClaimsDoNotWrap) {
   const uint64_t half = uint64_t{1} << 63;

@@ -102,14 +102,21 @@ TEST_F(ProgressCancel, PackingReportsGrowingProgressOnTheCallingThread) {
   const Call call = callWithProgress("a -lh7 " + archive_ + files_, observer);
   ASSERT_EQ(call.result, UNLHA_OK) << call.output;
   ASSERT_GE(observer.reports.size(), 2u) << "packing 12 MB with -lh7- took less than 100 ms?";
+  // A loaded machine may report while the packing is still being planned:
+  // total and done are 0 until the total is known, and it then stays whole.
   uint64_t last = 0;
+  bool planned = false;
   for (const Report& report : observer.reports) {
     EXPECT_EQ(report.thread, std::this_thread::get_id());
-    EXPECT_EQ(report.total, 4 * kPartSize);  // known from the first report on
+    if (report.total != 0 || planned) {
+      EXPECT_EQ(report.total, 4 * kPartSize);
+    }
+    planned = planned || report.total != 0;
     EXPECT_GE(report.done, last);
     EXPECT_LE(report.done, report.total);
     last = report.done;
   }
+  EXPECT_TRUE(planned);
   EXPECT_GT(last, 0u);
   EXPECT_EQ(observer.reports.back().member.rfind("part", 0), 0u) << observer.reports.back().member;
   EXPECT_EQ(callUnlha("t " + archive_).result, UNLHA_OK);

@@ -11,12 +11,41 @@
  * character boundary (at the end of a line where one fits) and ends, without
  * a line break, with the line "（以下 N バイト省略）", N being the bytes left
  * out; a buffer of (bytes received) + N + 1 then holds the whole report.
- * (Below about 32 bytes even that line does not fit, and the report is cut
- * without it.) A caller that wants the whole report calls UnlhaWithReport
- * instead, which never cuts.
+ * That line needs a buffer of at least 31 + D bytes, D being the digits of
+ * N (33 bytes for a cut of tens of bytes, 34 for hundreds, measured); a
+ * smaller buffer gets the report cut without it. The smallest useful buffer
+ * is 120 bytes: it holds the first line whole. A caller that wants the whole
+ * report calls UnlhaWithReport instead, which never cuts.
  *
  * The library is libunlha32.so.N, N being UNLHA32_VERSION_MAJOR; only the
  * functions declared here are exported.
+ *
+ * Names. A command's file names are the file system's bytes as they are
+ * (UTF-8 on a usual Unix system); member patterns are UTF-8. Member names
+ * are read in the encoding of their archive (docs/names.md, switch -n).
+ * Reports are UTF-8 throughout: a name's bytes that are not UTF-8 appear as
+ * \xHH (docs/results.md).
+ *
+ * Times. Member times are restored to the second. The header fields hold
+ * 1970 to 2106; level 2 headers keep any other time exactly
+ * (docs/command-language.md, -h). Listings show local time.
+ *
+ * Threads. Calls may run at the same time on any threads: they share no
+ * state. Two calls that update one archive take turns on its lock
+ * (UNLHA_E_LOCKED after a minute); a reader sees the whole old or the whole
+ * new archive. The callback of a call runs on that call's thread only.
+ *
+ * The process. A call changes nothing of its caller's process that outlives
+ * it. While a call has a file under a temporary name (on a file system
+ * without unnamed files, or while a finished file takes an old one's place),
+ * a handler stands on SIGINT, SIGTERM and SIGHUP, only where the signal has
+ * its default action: it removes the file and then ends the process as the
+ * signal would have. Once no such file exists, at the latest when the call
+ * returns, the previous action is put back (an action the caller set
+ * meanwhile is left as it is). The umask is read, not changed, where /proc
+ * tells it; elsewhere it is set and put back at once. The verb p writes to
+ * descriptor 1, the process's standard output; no other verb writes to a
+ * standard stream. The current folder and the environment are only read.
  */
 #ifndef UNLHA32_H
 #define UNLHA32_H
@@ -57,7 +86,8 @@ enum {
 /* Runs `command`. Writes at most `size` bytes into `output`, always
  * NUL-terminated when size > 0 (nothing is written when size <= 0 or output is
  * NULL). Returns UNLHA_OK on success, otherwise one of the UNLHA_E_* values.
- * `hwnd` is ignored. No state survives a call; no exception leaves it. */
+ * `hwnd` is ignored. No state survives a call (see "The process" above); no
+ * exception leaves it. */
 UNLHA32_API int32_t Unlha(int32_t hwnd, const char* command, char* output, int32_t size);
 
 /* Told how far a call of UnlhaWithProgress has come: `member` is the member

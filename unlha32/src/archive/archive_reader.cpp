@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -177,6 +178,25 @@ std::optional<uint64_t> findFirstHeader(const FileHandle& file, const ReadAt& re
   return std::nullopt;
 }
 
+// Whether the bytes in front of the first header can be a self-extracting
+// program: the file starts as an executable does (DOS, Windows and OS/2 "MZ",
+// a DOS .com's jump over its data, ELF, Mach-O, an Amiga hunk file, a
+// Human68k .x, a script), or as PMarc's self-extracting .com does (its
+// "-pms-" pseudo-header). Anything else there is damage: most often the first
+// header itself, broken where the scan looks for a method.
+bool startsAsProgram(const FileHandle& file) {
+  uint8_t b[7] = {};
+  const size_t got = file.readAt(0, b, sizeof b);
+  const auto is = [&](std::string_view magic) {
+    return got >= magic.size() && std::memcmp(b, magic.data(), magic.size()) == 0;
+  };
+  using namespace std::string_view_literals;
+  if (got == sizeof b && std::memcmp(b + 2, "-pms-", 5) == 0) return true;
+  return is("MZ") || is("ZM") || is("#!") || is("HU") || (got > 0 && (b[0] == 0xE9 || b[0] == 0xEB)) || is("\177ELF") ||
+         is("\xFE\xED\xFA\xCE") || is("\xCE\xFA\xED\xFE") || is("\xFE\xED\xFA\xCF") || is("\xCF\xFA\xED\xFE") ||
+         is("\0\0\x03\xF3"sv);
+}
+
 // A stored method's packed and original sizes are one; a folder has no data.
 bool plausibleSizes(const Member& m) {
   const MethodFacts* method = findMethod(m.method);
@@ -238,6 +258,7 @@ struct ArchiveReader::Impl {
   ReaderOptions options;
   uint64_t nextHeader = 0;
   uint64_t fileSize = 0;
+  std::optional<Error> pending;  // what the first next() throws
   std::optional<Member> current;
   bool ended = false;
   NameEncoding names = NameEncoding::Auto;
@@ -311,6 +332,17 @@ ArchiveReader::ArchiveReader(FileHandle file, ReaderOptions options)
   Impl& d = *impl_;
   const std::string& path = d.file.path();
   std::optional<uint64_t> first = findFirstHeader(d.file, d.read);
+  if (first && *first > 0 && !startsAsProgram(d.file)) {
+    // Not a program in front, so a header is damaged at the start: next()
+    // stops there as at any other, or salvage passes over the stretch.
+    Error damaged = Error(ErrorKind::Corrupt, "damaged header").withPath(path).withOffset(0);
+    if (!d.options.salvage) {
+      d.pending = std::move(damaged);
+      first = 0;
+    } else if (d.options.skipped) {
+      d.options.skipped(SkippedRegion{0, *first, damaged});
+    }
+  }
   if (!first && d.options.salvage) {
     first = findValidHeader(d.file, d.read, 0, d.fileSize);
     if (first && d.options.skipped)
@@ -332,6 +364,12 @@ void ArchiveReader::setNameEncoding(NameEncoding names) { impl_->names = names; 
 
 bool ArchiveReader::next(Member& member) {
   Impl& d = *impl_;
+  if (d.pending) {
+    d.ended = true;
+    const Error e = std::move(*d.pending);
+    d.pending.reset();
+    throw e;
+  }
   d.current.reset();
   std::optional<Member> m;
   while (!d.ended) {

@@ -51,7 +51,9 @@ struct ReaderOptions {
 class ArchiveReader {
  public:
   // Opens the file; finds the first header (also behind a self-extracting
-  // program). Throws Error(Read) when the file cannot be opened,
+  // program; bytes in front of it that are no program are a damaged header
+  // at offset 0, which the first next() throws and salvage passes over).
+  // Throws Error(Read) when the file cannot be opened,
   // Error(Corrupt) when it holds no archive. An empty file, or one holding
   // only the end marker, is an archive without members.
   explicit ArchiveReader(const std::string& path, ReaderOptions options = {});

@@ -25,11 +25,13 @@ MemberFilter::MemberFilter(const std::vector<std::string>& patterns, bool exact)
       exact_.emplace(withoutFinalSlash(unescapeField(text)));
       continue;
     }
-    if (!hasWildcard(text)) {
-      (text.find('/') != std::string::npos ? paths_ : names_).insert(foldCase(text));
+    // "sub/" names the folder "sub", as "sub" does.
+    const std::string pattern(withoutFinalSlash(text));
+    if (!hasWildcard(pattern)) {
+      (pattern.find('/') != std::string::npos ? paths_ : names_).insert(foldCase(pattern));
       continue;
     }
-    patterns_.emplace_back(text);
+    patterns_.emplace_back(pattern);
     if (patterns_.back().matchesEverything()) all_ = true;
   }
 }
@@ -37,13 +39,30 @@ MemberFilter::MemberFilter(const std::vector<std::string>& patterns, bool exact)
 bool MemberFilter::matches(const lha::Member& member) const {
   if (all_) return true;
   if (!exact_.empty()) return exact_.count(std::string(withoutFinalSlash(member.path))) > 0;
+  // The member's path, then each folder above it: "a/b/c", "a/b", "a". A
+  // folder member's path may end with "/", which names the same folder.
+  std::string_view path = withoutFinalSlash(member.path);
+  for (;;) {
+    if (matchesPath(path)) return true;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash == 0) return false;
+    path = path.substr(0, slash);
+  }
+}
+
+bool MemberFilter::matchesPath(std::string_view path) const {
+  const size_t slash = path.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (!paths_.empty() || !names_.empty()) {
-    const std::string folded = foldCase(member.path);
-    if (paths_.count(folded) > 0 || names_.count(lastComponent(folded)) > 0) return true;
+    const std::string folded = foldCase(path);
+    const size_t foldedSlash = folded.rfind('/');
+    if (paths_.count(folded) > 0 ||
+        names_.count(foldedSlash == std::string::npos ? folded : folded.substr(foldedSlash + 1)) > 0)
+      return true;
   }
   for (const Pattern& pattern : patterns_) {
     const bool wholePath = pattern.text().find('/') != std::string::npos;
-    if (pattern.matches(wholePath ? member.path : lastComponent(member.path))) return true;
+    if (pattern.matches(wholePath ? path : last)) return true;
   }
   return false;
 }
@@ -166,7 +185,8 @@ std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::N
       }
     }
   } catch (const lha::Error& e) {
-    failWith(e);
+    if (salvage) failWith(e);
+    refuseRewrite(e);
   }
   return members;
 }

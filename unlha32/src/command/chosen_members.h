@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -17,11 +18,14 @@ namespace unlha {
 // Which members the patterns choose. No patterns, or "*.*" / "*" among them,
 // choose every member. A pattern that holds "/" is matched against the whole
 // stored path, any other against the member's last component; letter case
-// plays no part. Names without wildcards are looked up, not scanned, so a
-// long list of names costs one look-up per member. With `exact` (-p1) each
+// plays no part. A pattern that matches a folder chooses everything below
+// it as well, as in tar: "sub" chooses "sub/a.txt" and "sub/deep/b.txt",
+// whether or not the archive holds a member for the folder itself. Names
+// without wildcards are looked up, not scanned, so a long list of names
+// costs one look-up per member and folder above it. With `exact` (-p1) each
 // name is a whole stored path as the listing for programs writes it (its
 // escapes undone), case, "*" and "?" and all, so that a caller that names
-// the members it has listed chooses just those.
+// the members it has listed chooses just those (and nothing below them).
 class MemberFilter {
  public:
   explicit MemberFilter(const std::vector<std::string>& patterns, bool exact = false);
@@ -30,6 +34,8 @@ class MemberFilter {
   bool empty() const { return empty_; }
 
  private:
+  bool matchesPath(std::string_view path) const;  // the path itself, not the folders above it
+
   std::vector<Pattern> patterns_;          // those with wildcards
   std::unordered_set<std::string> paths_;  // folded names with "/", matched against the whole path
   std::unordered_set<std::string> names_;  // other folded names, matched against the last component

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "command/display_text.h"
+#include "command/message.h"
 
 namespace unlha {
 
@@ -140,6 +141,10 @@ std::string Listing::header() const {
   return figures("原サイズ", "圧縮サイズ", "圧縮率", "日付       時刻", "方式", "CRC") + "名前\n" + kRule + "\n";
 }
 
+namespace {
+constexpr size_t kShownNameBytes = 4096;
+}  // namespace
+
 std::string Listing::member(const lha::Member& member) {
   ++count_;
   original_ += member.originalSize;
@@ -148,7 +153,10 @@ std::string Listing::member(const lha::Member& member) {
   std::string name = member.path;
   if (member.kind == lha::MemberKind::Directory) name += "/";
   if (member.kind == lha::MemberKind::Symlink) name += " -> " + member.linkTarget;
-  name = escapeControls(name);
+  // Escaping may make a name four times its length, and a header holds up
+  // to 64 KiB of it: the table shows at most kShownNameBytes of each name,
+  // its middle cut out ("…"), so that a listing stays near the archive's size.
+  name = name.size() * 4 > kShownNameBytes ? shortenMiddle(name, kShownNameBytes) : escapeControls(name);
 
   static constexpr char kHex[] = "0123456789ABCDEF";
   const char crc[] = {kHex[member.crc >> 12], kHex[(member.crc >> 8) & 0xF], kHex[(member.crc >> 4) & 0xF],

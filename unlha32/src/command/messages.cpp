@@ -14,6 +14,10 @@ constexpr char kDamagedHeader[] = "ヘッダーが壊れています";
 constexpr char kHeadersAfterEnd[] = "書庫の後にも続きがあります";
 constexpr char kSalvageHint[] = "。unlha -s1 で先を探せます";
 constexpr char kReadOnHint[] = "。unlha -s1 で読めます";
+// A rewrite refused for the same: -s1 writes the archive anew from what it
+// reaches. Short, so that the longest words and offsets keep the first line
+// within kFirstLineBytes.
+constexpr char kRebuildHint[] = "。unlha -s1 で直せます";
 
 // The archive's own words name the member where it is known, else the
 // archive; a header that could not be read is told by where it starts.
@@ -117,6 +121,17 @@ void failWith(const lha::Error& error) {
   if (error.kind() == lha::ErrorKind::EmptyName)
     throw CommandError(kCorrupt, aboutArchive("書庫が壊れています", error));
   throw CommandError(resultOf(error), messageOf(error));
+}
+
+void refuseRewrite(const lha::Error& error) {
+  using lha::ErrorKind;
+  const bool chainBroken = error.kind() == ErrorKind::Truncated || error.kind() == ErrorKind::HeadersAfterEnd ||
+                           error.kind() == ErrorKind::EmptyName ||
+                           (error.kind() == ErrorKind::Corrupt && error.member().empty() && error.hasOffset());
+  if (!chainBroken) failWith(error);
+  Message message = error.kind() == ErrorKind::EmptyName ? aboutArchive("書庫が壊れています", error) : messageOf(error);
+  message.words = message.words.substr(0, message.words.find("。")) + kRebuildHint;
+  throw CommandError(kCorrupt, message);
 }
 
 void failWritingArchive(const std::string& archive, const lha::Error& error) {

@@ -24,6 +24,9 @@ Message messageOf(const lha::Error& error);
 
 // A failure that ends the command, from an engine error.
 [[noreturn]] void failWith(const lha::Error& error);
+// The same for an archive that `u`, `a` or `d` will not rewrite without -s1:
+// where its chain of headers broke, the report says that -s1 rebuilds it.
+[[noreturn]] void refuseRewrite(const lha::Error& error);
 // The same for a failure while the new `archive` is written through a
 // temporary path: a write error names the archive.
 [[noreturn]] void failWritingArchive(const std::string& archive, const lha::Error& error);

@@ -54,7 +54,13 @@ std::optional<std::string> findArchive(const std::string& name) {
   return std::nullopt;
 }
 
-std::string archiveToWrite(const std::string& name) { return lacksExtension(name) ? name + ".lzh" : name; }
+std::string archiveToWrite(const std::string& name) {
+  // A device, a FIFO or a socket is written where it stands, under its own
+  // name: "/dev/stdout" is no archive "/dev/stdout.lzh".
+  const std::optional<struct stat> st = statusOf(name);
+  if (st && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode)) return name;
+  return lacksExtension(name) ? name + ".lzh" : name;
+}
 
 namespace {
 
@@ -219,6 +225,7 @@ ResolvedCommand resolveCommand(const ParsedCommand& command, const lha::Progress
     }
     case Verb::List:
     case Verb::Test:
+    case Verb::Print:
       resolveMemberPatterns(command, resolveArchiveToRead(command, listings, resolved.archive), resolved, progress);
       break;
   }

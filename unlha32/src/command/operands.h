@@ -45,7 +45,8 @@ ResolvedCommand resolveCommand(const ParsedCommand& command, const lha::Progress
 // name with ".lzh" when it has no extension. Names are taken exactly.
 std::optional<std::string> findArchive(const std::string& name);
 
-// The archive to write: the name with ".lzh" when it has no extension.
+// The archive to write: the name with ".lzh" when it has no extension and
+// names no device, FIFO or socket.
 std::string archiveToWrite(const std::string& name);
 
 // True for a name whose last component has no extension (no "." after its

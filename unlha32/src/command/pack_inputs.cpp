@@ -39,8 +39,9 @@ std::string memberName(const std::string& prefix, const std::string& name) {
 
 class Collector {
  public:
-  Collector(const FileIdentity& exclude, std::vector<std::string>& notes, const lha::Progress& progress)
-      : exclude_(exclude), notes_(notes), progress_(progress) {}
+  Collector(const FileIdentity& exclude, std::vector<std::string>& notes, const lha::Progress& progress,
+            std::vector<Message>* unreadable)
+      : exclude_(exclude), notes_(notes), progress_(progress), unreadable_(unreadable) {}
 
   // Adds one entry (a file, a link, or a folder as an entry only).
   void add(const std::string& diskPath, const std::string& member, const struct stat& st) {
@@ -58,7 +59,7 @@ class Collector {
       try {
         input.linkTarget = readLink(diskPath);
       } catch (const lha::Error& e) {
-        throw CommandError(kReadError, {"リンクを読めません", diskPath, describeErrno(e.errorNumber())});
+        return skipOrThrow({"リンクを読めません", diskPath, describeErrno(e.errorNumber())});
       }
     } else {
       notes_.push_back(Message{"特殊なファイルは格納しません", diskPath, ""}.text());
@@ -78,13 +79,20 @@ class Collector {
   // when null) are added; each folder is added as an entry when `folders`.
   // Member names continue `prefix` when `paths`, else are the bare names.
   void addTree(const std::string& folder, const std::string& prefix, bool paths, bool folders, const Pattern* filter) {
-    for (const std::string& name : entriesToPack(folder)) {
+    std::vector<std::string> names;
+    try {
+      names = entriesToPack(folder);
+    } catch (const CommandError& e) {
+      return skipOrThrow(e.message());
+    }
+    for (const std::string& name : names) {
       progress_.check();
       const std::string diskPath = joinPath(folder, name);
       const std::optional<struct stat> entry = linkStatusOf(diskPath);
       if (!entry) {
         if (errno == ENOENT) continue;  // vanished meanwhile
-        throw CommandError(kReadError, {"ファイルを読めません", diskPath, describeErrno(errno)});
+        skipOrThrow({"ファイルを読めません", diskPath, describeErrno(errno)});
+        continue;
       }
       const struct stat& st = *entry;
       const std::string member = paths ? memberName(prefix, name) : name;
@@ -101,9 +109,17 @@ class Collector {
   std::vector<PackInput> take() { return std::move(inputs_); }
 
  private:
+  // An entry that cannot be read: passed over and told in `unreadable_`
+  // when the caller goes on past such entries, else the end of it all.
+  void skipOrThrow(const Message& message) {
+    if (unreadable_ == nullptr) throw CommandError(kReadError, message);
+    unreadable_->push_back(message);
+  }
+
   const FileIdentity& exclude_;
   std::vector<std::string>& notes_;
   const lha::Progress& progress_;
+  std::vector<Message>* unreadable_;
   std::vector<PackInput> inputs_;
   // The inputs by member name, as indices into inputs_: a set of the names
   // themselves would hold every name a second time.
@@ -137,8 +153,8 @@ std::optional<PatternOperand> asPattern(const std::string& operand) {
 
 std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
                                          const FileIdentity& exclude, std::vector<std::string>& notes,
-                                         const lha::Progress& progress) {
-  Collector collector(exclude, notes, progress);
+                                         const lha::Progress& progress, std::vector<Message>* unreadable) {
+  Collector collector(exclude, notes, progress, unreadable);
   std::string itself;  // an operand that named the archive being written
   for (const std::string& operand : operands) {
     if (const std::optional<PatternOperand> pattern = asPattern(operand)) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/progress.h"
+#include "command/message.h"
 #include "command/parse.h"
 #include "format/member.h"
 #include "fs/resolve.h"
@@ -49,11 +50,12 @@ struct PackInput {
 // Throws CommandError: kNoMatch when an operand names or matches nothing,
 // kReadError when a folder cannot be read, kDuplicateName when two different
 // files would get one member name (names that differ only in case are two
-// names).
-// The walk hears a cancel in `progress` at every entry.
+// names). The walk hears a cancel in `progress` at every entry. With
+// `unreadable`, a folder, link or entry inside a tree that cannot be read is
+// passed over and told there instead of thrown.
 std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
                                          const FileIdentity& exclude, std::vector<std::string>& notes,
-                                         const lha::Progress& progress);
+                                         const lha::Progress& progress, std::vector<Message>* unreadable = nullptr);
 
 // True when `name` names an existing entry or is a pattern whose folder
 // holds a match: the test for grouping the words of a packing command.

@@ -61,6 +61,7 @@ Verb parseVerb(const std::string& word) {
   if (word == "l" || word == "L") return Verb::List;
   if (word == "t" || word == "T") return Verb::Test;
   if (word == "d" || word == "D") return Verb::Delete;
+  if (word == "p" || word == "P") return Verb::Print;
   badCommand("不明なコマンド「" + shortenMiddle(word, kWordInReport) + "」");
 }
 
@@ -91,6 +92,8 @@ void parseSwitchWord(const std::string& word, Switches& switches) {
       switches.exactNames = digit('0', '1') == 1;
     } else if (item == 'f') {
       switches.fields = digit('0', '1') == 1;
+    } else if (item == 'o') {
+      switches.overwriteNewer = digit('0', '1') == 1;
     } else if (item == 'j') {
       // -j<N>, N from 1 to kMaxThreads.
       constexpr unsigned kMaxThreads = 1024;

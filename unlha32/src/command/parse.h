@@ -15,7 +15,7 @@
 
 namespace unlha {
 
-enum class Verb { Update, Add, Extract, ExtractWithPaths, List, Test, Delete };
+enum class Verb { Update, Add, Extract, ExtractWithPaths, List, Test, Delete, Print };
 
 struct Switches {
   int recursion = 0;             // -r0, -r1 (into folders), -r2 (and folder entries)
@@ -27,6 +27,7 @@ struct Switches {
   bool salvage = false;          // -s1: read on past damage from the next valid header
   bool exactNames = false;       // -p1: member names are whole stored paths, exactly, without wildcards
   bool fields = false;           // -f1: `l` lists for programs, tab-separated fields (listing_fields.h)
+  bool overwriteNewer = false;   // -o1: e and x replace files on disk that are newer than the member
   lha::NameEncoding nameEncoding = lha::NameEncoding::Auto;  // -n<encoding>: of the archive's names (names.md)
 };
 

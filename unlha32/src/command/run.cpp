@@ -21,6 +21,7 @@ Outcome runVerb(const std::string& text, lha::Progress& progress) {
       case Verb::List: return runList(command, progress);
       case Verb::Test: return runTest(command, progress);
       case Verb::Delete: return runDelete(command, progress);
+      case Verb::Print: return runPrint(command, progress);
     }
     return {kBadCommand, "コマンドが正しくありません\n"};
   } catch (const CommandError& e) {

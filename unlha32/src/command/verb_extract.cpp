@@ -228,7 +228,8 @@ class ExtractJob {
           }
         } while (member.headerOffset < job.member.headerOffset);
         const bool replace = earlierWritten(jobs_, job);
-        const auto outcome = tree->writeFile(job.path, attributesOf(member), replace, [&](lha::Sink& file) {
+        const bool overwrite = replace || command_.switches.overwriteNewer;
+        const auto outcome = tree->writeFile(job.path, attributesOf(member), overwrite, [&](lha::Sink& file) {
           lha::CountingSink sink(file, progress_);
           reader->extract(sink);
         });

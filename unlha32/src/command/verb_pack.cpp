@@ -9,6 +9,7 @@
 #include <atomic>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include "archive/archive_reader.h"
@@ -168,6 +169,8 @@ class PackJob {
   uint64_t files() const { return files_; }
   uint64_t folders() const { return folders_; }
   uint64_t bytes() const { return bytes_; }
+  // The files that could not be opened, in the order they were tried.
+  const std::vector<Message>& unreadable() const { return unreadable_; }
 
  private:
   static constexpr uint64_t kParallelBytes = 1 << 20;
@@ -211,6 +214,7 @@ class PackJob {
       return;
     }
     owner_.assign(order.size(), 0);
+    skipped_.assign(order.size(), 0);
     std::vector<std::exception_ptr> errors(order.size());
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
@@ -218,7 +222,7 @@ class PackJob {
       for (size_t k = next++; k < order.size() && !failed; k = next++) {
         owner_[k] = self;
         try {
-          store(*scratch_[self].writer, inputs[order[k]]);
+          skipped_[k] = store(*scratch_[self].writer, inputs[order[k]]) ? 0 : 1;
         } catch (...) {
           errors[k] = std::current_exception();
           failed = true;
@@ -254,6 +258,7 @@ class PackJob {
       store(writer, inputs[order[position]]);
       return;
     }
+    if (skipped_[position]) return;
     lha::ArchiveReader& reader = *scratch_[owner_[position]].reader;
     lha::Member member;
     try {
@@ -264,13 +269,24 @@ class PackJob {
     }
   }
 
-  void store(lha::ArchiveWriter& writer, const PackInput& input) {
+  // Stores the input; false when its file could not be opened, which is
+  // passed over and told in unreadable().
+  bool store(lha::ArchiveWriter& writer, const PackInput& input) {
     try {
       progress_.check();
       progress_.setMember(input.memberPath);
       if (input.kind == lha::MemberKind::File) {
         struct stat st;
-        FileSource whole = openFileSource(input.diskPath, st);
+        std::optional<FileSource> opened;
+        try {
+          opened.emplace(openFileSource(input.diskPath, st));
+        } catch (const lha::Error& e) {
+          if (e.kind() != lha::ErrorKind::Read) throw;
+          const std::lock_guard<std::mutex> guard(unreadableLock_);
+          unreadable_.push_back(messageOf(e));
+          return false;
+        }
+        FileSource& whole = *opened;
         if (!S_ISREG(st.st_mode))  // a FIFO or a device put in its place since it was collected
           throw CommandError(kReadError, {"通常のファイルではないので読みません", input.diskPath, ""});
         lha::CountingSource source(whole, progress_);
@@ -290,6 +306,7 @@ class PackJob {
       if (e.kind() == lha::ErrorKind::Unsupported) failWith(e.withMember(input.memberPath));
       failWritingArchive(archive_, e);
     }
+    return true;
   }
 
   std::string archive_;
@@ -298,6 +315,9 @@ class PackJob {
   lha::WriterOptions options_;
   std::vector<Scratch> scratch_;
   std::vector<unsigned> owner_;  // by position in the order: the scratch archive that holds it
+  std::vector<char> skipped_;    // by position in the order: not stored, its file unreadable
+  std::mutex unreadableLock_;
+  std::vector<Message> unreadable_;
   std::atomic<uint64_t> files_{0}, folders_{0}, bytes_{0};
 };
 
@@ -313,8 +333,10 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   if (!isFolder(parentOf(archive)))
     throw CommandError(kArchiveNotFound, {"書庫を置くフォルダがありません", parentOf(archive), ""});
   const ArchiveLock lock = lockForUpdate(archive, progress);
+  // A device or a pipe in the archive's place is written in place and never
+  // read as an old archive (fs/atomic_file.h).
   const std::optional<struct stat> existing = statusOf(archive);
-  const bool exists = existing.has_value();
+  const bool exists = existing.has_value() && !AtomicFile::writtenInPlace(archive);
   struct stat archiveStatus {};
   if (exists) archiveStatus = *existing;
   if (exists && S_ISDIR(archiveStatus.st_mode))
@@ -323,7 +345,11 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   FileIdentity self;
   if (exists) self = FileIdentity::of(archiveStatus);
   std::vector<std::string> notes;
-  const std::vector<PackInput> inputs = collectPackInputs(operands, command.switches, self, notes, progress);
+  // Entries that cannot be read are passed over and named, every one; the
+  // packing goes on, and fails at the end leaving the old archive as it was.
+  std::vector<Message> unreadable;
+  const std::vector<PackInput> inputs =
+      collectPackInputs(operands, command.switches, self, notes, progress, &unreadable);
 
   // The old members and what becomes of each.
   std::vector<lha::Member> members;
@@ -368,14 +394,21 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   AtomicFile output(archive, exists ? (archiveStatus.st_mode & 07777) : defaultFileMode());
   PackJob job(archive, command.switches, progress);
   job.write(output, members, replacement, inputs, appended);
+  unreadable.insert(unreadable.end(), job.unreadable().begin(), job.unreadable().end());
+  if (!unreadable.empty()) {
+    // Nothing is written: a new archive without them would replace one
+    // that may hold them.
+    for (const Message& message : unreadable) report.fail(kReadError, message);
+    for (const std::string& note : notes) report.note({note, "", ""});
+    return {kReadError, report.render("読めないファイルが " + std::to_string(unreadable.size()) +
+                                      " 個あったので、書庫には何も書いていません。")};
+  }
   progress.check();  // the last moment at which a cancel leaves the old archive
   output.commit();
 
-  const std::optional<struct stat> written = statusOf(archive);
   // One short line, so that it fits the smallest buffer a caller gives.
   std::string summary = std::to_string(job.files() + job.folders()) + " 個を圧縮しました（" +
-                        groupedNumber(job.bytes()) + " → " +
-                        groupedNumber(written ? static_cast<uint64_t>(written->st_size) : 0) + " バイト）";
+                        groupedNumber(job.bytes()) + " → " + groupedNumber(output.committedSize()) + " バイト）";
   if (kept > 0) summary += "\n変更なし " + std::to_string(kept) + " 個";
   for (const std::string& note : notes) report.note({note, "", ""});
   return {report.result(), report.render(summary)};

@@ -22,6 +22,7 @@ Outcome runExtract(const ResolvedCommand& command, lha::Progress& progress);  //
 Outcome runList(const ResolvedCommand& command, lha::Progress& progress);     // l
 Outcome runTest(const ResolvedCommand& command, lha::Progress& progress);     // t
 Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress);   // d
+Outcome runPrint(const ResolvedCommand& command, lha::Progress& progress);    // p
 
 // Parses and runs a whole command text; catches every failure. A command
 // that did not succeed once it was cancelled ends as kCancelled.

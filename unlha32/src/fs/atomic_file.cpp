@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "base/error.h"
@@ -21,7 +22,20 @@ lha::FileHandle openFolderOf(const std::string& target) {
   return handle;
 }
 
+lha::FileHandle openScratchFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string folder = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  lha::FileHandle handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder);
+  if (!handle.isOpen()) throw lha::Error(lha::ErrorKind::Write, errno, folder);
+  return handle;
+}
+
 }  // namespace
+
+bool AtomicFile::writtenInPlace(const std::string& target) {
+  struct stat st;
+  return stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
 
 mode_t defaultFileMode() {
   // The kernel tells the umask in /proc without changing it; elsewhere it can
@@ -43,11 +57,16 @@ mode_t defaultFileMode() {
   return 0666 & ~mask;
 }
 
-AtomicFile::AtomicFile(const std::string& target, mode_t mode) : AtomicFile(target, mode, openFolderOf(target)) {}
+AtomicFile::AtomicFile(const std::string& target, mode_t mode) : AtomicFile(target, mode, writtenInPlace(target)) {}
 
-AtomicFile::AtomicFile(const std::string& target, mode_t mode, lha::FileHandle folder)
-    : target_(target), folder_(std::move(folder)), scratch_(folder_.fd(), 0600, target), mode_(mode) {
-  removeLeftovers(folder_.fd());
+AtomicFile::AtomicFile(const std::string& target, mode_t mode, bool inPlace)
+    : target_(target),
+      inPlace_(inPlace),
+      folder_(inPlace ? openScratchFolder() : openFolderOf(target)),
+      scratch_(folder_.fd(), 0600, target),
+      mode_(mode) {
+  // Leftovers of killed writers lie beside the archive, not in the scratch folder of a device's copy.
+  if (!inPlace_) removeLeftovers(folder_.fd());
 }
 
 std::unique_ptr<ScratchFile> AtomicFile::unnamedBeside() const {
@@ -60,7 +79,35 @@ AtomicFile::~AtomicFile() {
   if (!committed_) scratch_.discardInBackground();  // the thrown-away content goes with it
 }
 
+void AtomicFile::copyIntoTarget() {
+  lha::FileHandle out(open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY), target_);
+  if (!out.isOpen()) throw lha::Error(lha::ErrorKind::Write, errno, target_);
+  constexpr size_t kBlock = 1 << 20;
+  const std::unique_ptr<char[]> block(new char[kBlock]);
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(scratch_.fd(), block.get(), kBlock, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw lha::Error(lha::ErrorKind::Write, errno, target_);
+    if (got == 0) break;
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t n = write(out.fd(), block.get() + put, static_cast<size_t>(got - put));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw lha::Error(lha::ErrorKind::Write, errno, target_);
+      put += n;
+    }
+    at += got;
+    size_ = static_cast<uint64_t>(at);
+  }
+}
+
 void AtomicFile::commit() {
+  if (inPlace_) {
+    copyIntoTarget();
+    committed_ = true;
+    return;
+  }
+  struct stat st;
+  if (fstat(scratch_.fd(), &st) == 0) size_ = static_cast<uint64_t>(st.st_size);
   if (fchmod(scratch_.fd(), mode_) != 0) throw lha::Error(lha::ErrorKind::Write, errno, target_);
   scratch_.commit(lastComponent(target_));
   committed_ = true;

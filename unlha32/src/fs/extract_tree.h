@@ -64,7 +64,8 @@ class ExtractTree {
   // Writes the file at `path` (folders created as needed): `fill` writes the
   // data into the sink and throws on any failure, which leaves nothing behind.
   // A regular file there whose time is newer than attributes.mtime is kept,
-  // unless `replace` (the file was written by this extraction). Throws
+  // unless `replace` (the file was written by this extraction, or the
+  // command asked for newer files to be replaced). Throws
   // lha::Error (Write, PathThroughLink, ArchiveItself for the file to keep)
   // and whatever `fill` throws.
   WriteOutcome writeFile(const std::vector<std::string>& path, const RestoredAttributes& attributes, bool replace,

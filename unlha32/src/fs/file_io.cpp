@@ -17,6 +17,9 @@ constexpr size_t kSinkBlock = 256 * 1024;
 FileSource::FileSource(lha::FileHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
 
 size_t FileSource::read(uint8_t* data, size_t capacity) {
+  // The end, once seen, is told again without asking the system: a reader
+  // that asks twice would otherwise cost a small file a third read.
+  if (ended_) return 0;
   for (;;) {
     const ssize_t n = ::read(file_.fd(), data, capacity);
     if (n < 0) {
@@ -26,6 +29,7 @@ size_t FileSource::read(uint8_t* data, size_t capacity) {
     done_ += static_cast<uint64_t>(n);
     if (n == 0 ? done_ < size_ : done_ > size_)
       throw lha::Error(lha::ErrorKind::Changed, n == 0 ? "file shrank" : "file grew").withPath(file_.path());
+    ended_ = n == 0;
     return static_cast<size_t>(n);
   }
 }
@@ -43,6 +47,7 @@ FileSource openFileSource(const std::string& path, struct stat& status) {
 void FileSource::rewind() {
   if (lseek(file_.fd(), 0, SEEK_SET) != 0) throw lha::Error(lha::ErrorKind::Read, errno, file_.path());
   done_ = 0;
+  ended_ = false;
 }
 
 FdSink::FdSink(int fd, std::string path) : fd_(fd), path_(std::move(path)), buffer_(new uint8_t[kSinkBlock]) {}

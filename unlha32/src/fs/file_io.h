@@ -34,6 +34,7 @@ class FileSource final : public lha::Source {
   lha::FileHandle file_;
   uint64_t size_;
   uint64_t done_ = 0;
+  bool ended_ = false;  // a read returned 0
 };
 
 // Opens the file at `path` (of any length, fs/long_path.h) for reading

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -53,20 +54,43 @@ void removeAndEnd(int signal) {
   raise(signal);
 }
 
+// The handlers stand while registrations live: installed by the first,
+// taken away by the last.
+std::mutex handlersLock;
+int registrations = 0;
+bool installed[std::size(kSignals)] = {};
+struct sigaction previous[std::size(kSignals)];
+
+bool isOurs(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == removeAndEnd;
+}
+
 void installHandlers() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (int signal : kSignals) {
-      struct sigaction current {};
-      if (sigaction(signal, nullptr, &current) != 0) continue;
-      if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
-      struct sigaction ours {};
-      ours.sa_handler = removeAndEnd;
-      ours.sa_flags = SA_RESETHAND;
-      sigemptyset(&ours.sa_mask);
-      sigaction(signal, &ours, nullptr);
-    }
-  });
+  std::lock_guard<std::mutex> guard(handlersLock);
+  if (registrations++ > 0) return;
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    struct sigaction current {};
+    if (sigaction(kSignals[i], nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction ours {};
+    ours.sa_handler = removeAndEnd;
+    ours.sa_flags = SA_RESETHAND;
+    sigemptyset(&ours.sa_mask);
+    previous[i] = current;
+    installed[i] = sigaction(kSignals[i], &ours, nullptr) == 0;
+  }
+}
+
+void removeHandlers() {
+  std::lock_guard<std::mutex> guard(handlersLock);
+  if (--registrations > 0) return;
+  for (size_t i = 0; i < std::size(kSignals); ++i) {
+    if (!installed[i]) continue;
+    installed[i] = false;
+    struct sigaction current {};
+    if (sigaction(kSignals[i], nullptr, &current) == 0 && isOurs(current))
+      sigaction(kSignals[i], &previous[i], nullptr);
+  }
 }
 
 }  // namespace
@@ -148,6 +172,7 @@ void removeLeftovers(int folder) {
 TemporaryName::TemporaryName(int folder, const std::string& name) {
   if (name.size() >= PATH_MAX) return;
   installHandlers();
+  handlers_ = true;
   creating.fetch_add(1);
   creating_ = true;
   if (ending.load()) {
@@ -175,6 +200,7 @@ void TemporaryName::created() {
 TemporaryName::~TemporaryName() {
   created();
   if (slot_ >= 0) slots[slot_].state.store(kFree, std::memory_order_release);
+  if (handlers_) removeHandlers();
 }
 
 }  // namespace unlha

@@ -4,11 +4,14 @@
 // them, and nothing is left of those after any end of the process. Where it
 // has none, or where a finished file must replace an old one, a file exists
 // under a temporary name for a while; such a name is registered here while
-// it exists. The first registration installs a handler for SIGINT, SIGTERM
-// and SIGHUP (only where the signal still has its default action, which ends
-// the process): it removes every registered name, then lets the signal end
-// the process as it would have. A process killed outright (SIGKILL) cannot
-// be helped; unnamed files cover that.
+// it exists. While at least one name is registered, a handler stands on
+// SIGINT, SIGTERM and SIGHUP (only where the signal had its default action,
+// which ends the process): it removes every registered name, then lets the
+// signal end the process as it would have. When the last registration ends,
+// the actions the process had before are put back (unless the process has
+// meanwhile set its own), so a call of the library leaves the caller's
+// signal dispositions as it found them. A process killed outright (SIGKILL)
+// cannot be helped; unnamed files cover that.
 //
 // Other threads go on while the handler runs, so a name could be created
 // just after the handler looked. A registration therefore counts as
@@ -54,6 +57,7 @@ class TemporaryName {
  private:
   int slot_ = -1;
   bool creating_ = false;
+  bool handlers_ = false;  // counted among the registrations the handlers stand for
 };
 
 }  // namespace unlha
