@@ -6,7 +6,8 @@
 #   <prefix>/include/        unlha32.h, unlha32_version.h
 #   <prefix>/<libdir>/       libunlha32.so.1 and libunlha32.so (links into
 #                            lib/pexra), pkgconfig/unlha32.pc
-#   <prefix>/share/          the desktop entry, the icons, the manual pages, the docs
+#   <prefix>/share/          the desktop entry, the icons, the manual pages;
+#                            doc/libunlha32-dev: the library's documentation
 #
 # Every link is relative, so the tree works wherever it is installed to,
 # DESTDIR or --prefix included. A program started through a link finds its

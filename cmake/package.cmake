@@ -6,7 +6,7 @@
 # come from dpkg-shlibdeps; what that cannot see is named here: the Qt
 # platform plugins, which Qt loads at run time, and the Japanese fonts and Qt
 # translations the windows want. The dependencies on the library, which name
-# the exact version, are set when cpack runs (cmake/package_version.cmake).
+# this build's version, are set when cpack runs (cmake/package_version.cmake).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pexra)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -56,6 +56,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The library's shlibs file, "libunlha32 1 libunlha32-1 (>= <version>)", from
+# which dpkg-shlibdeps of a program built against it makes its dependency.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PEXRA_BIN_DIR})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)

@@ -20,47 +20,89 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testsupport;
 
-const char* const kLibrary = "libunlha32-1";
-const char* const kDevelopment = "libunlha32-dev";
-const char* const kTool = "unlha";
-const char* const kProgram = "pexra";
+// What each package must be. `holds`: the paths below /usr it holds besides
+// Debian's copyright and changelog, a link as "path -> target"; all of them
+// for the first three, which pexra takes the rest of the install tree from.
+// `depends`: the beginnings of entries of its Depends; @ stands for the
+// packages' version. `takesOver`: the older single package pexra held its
+// files, so it breaks and replaces that.
+struct Expected {
+  std::string name;
+  std::string section;
+  std::set<std::string> holds;
+  std::vector<std::string> depends;
+  bool takesOver;
+};
 
-// The package that holds a path below /usr: the files named here, and the
-// program's for all the rest.
-std::string packageOf(const std::string& path) {
-  static const std::map<std::string, std::string> named = {
-      {"lib/pexra/libunlha32.so." PEXRA_VERSION, kLibrary},
-      {"lib/pexra/libunlha32.so.1", kLibrary},
-      {"lib/libunlha32.so.1", kLibrary},
-      {"lib/pexra/libunlha32.so", kDevelopment},
-      {"lib/libunlha32.so", kDevelopment},
-      {"include/unlha32.h", kDevelopment},
-      {"include/unlha32_version.h", kDevelopment},
-      {"lib/pkgconfig/unlha32.pc", kDevelopment},
-      {"lib/pexra/unlha", kTool},
-      {"bin/unlha", kTool},
-      {"share/man/man1/unlha.1.gz", kTool},
-      {"share/man/ja/man1/unlha.1.gz", kTool},
+std::vector<Expected> expectedPackages() {
+  std::set<std::string> development = {"include/unlha32.h", "include/unlha32_version.h",
+                                       "lib/pexra/libunlha32.so -> libunlha32.so.1",
+                                       "lib/libunlha32.so -> pexra/libunlha32.so", "lib/pkgconfig/unlha32.pc"};
+  for (const auto& doc : fs::directory_iterator(PEXRA_SOURCE_DIR "/docs"))
+    if (doc.path().extension() == ".md")
+      development.insert("share/doc/libunlha32-dev/" + doc.path().filename().string());
+  return {
+      {"libunlha32-1",
+       "libs",
+       {"lib/pexra/libunlha32.so." PEXRA_VERSION, "lib/pexra/libunlha32.so.1 -> libunlha32.so." PEXRA_VERSION,
+        "lib/libunlha32.so.1 -> pexra/libunlha32.so.1"},
+       {"libc6 (>= ", "libstdc++6 (>= "},
+       true},
+      {"libunlha32-dev", "libdevel", development, {"libunlha32-1 (= @)"}, true},
+      {"unlha",
+       "utils",
+       {"lib/pexra/unlha", "bin/unlha -> ../lib/pexra/unlha", "share/man/man1/unlha.1.gz",
+        "share/man/ja/man1/unlha.1.gz"},
+       {"libunlha32-1 (>= @)", "libc6 (>= "},
+       true},
+      {"pexra",
+       "utils",
+       {"lib/pexra/pexra", "bin/pexra -> ../lib/pexra/pexra", "lib/pexra/pexra.txt",
+        "share/applications/org.pexra.Pexra.desktop", "share/metainfo/org.pexra.Pexra.metainfo.xml",
+        "share/mime/packages/pexra.xml", "share/man/man1/pexra.1.gz", "share/doc/pexra/LICENSE"},
+       {"libunlha32-1 (>= @)", "qt6-qpa-plugins", "libqt6widgets6 (>= ", "libstdc++6 (>= ", "libc6 (>= "},
+       false},
   };
-  const auto found = named.find(path);
-  return found == named.end() ? kProgram : found->second;
 }
 
-struct Package {
-  fs::path file;
-  std::string contents;         // dpkg-deb --contents
-  std::set<std::string> paths;  // what is not a folder, below /usr
-};
+// Why these tests build no package here, or "" when they do.
+std::string whyNoPackage() {
+  if (std::getenv("PEXRA_SKIP_PACKAGE") != nullptr && *std::getenv("PEXRA_SKIP_PACKAGE") != '\0')
+    return "PEXRA_SKIP_PACKAGE is set (scripts/test --no-package): no Debian package is built";
+  if (!haveTool("dpkg-deb") || !haveTool("dpkg-shlibdeps"))
+    return "dpkg-deb or dpkg-shlibdeps is missing: no Debian package to build";
+  return "";
+}
 
 std::string field(const fs::path& file, const char* name) {
   return runTool({"dpkg-deb", "--field", file.string(), name}).out;
 }
 
-TEST(DebianPackage, DividesTheInstallTreeBelowUsrAmongFourPackages) {
-  if (std::getenv("PEXRA_SKIP_PACKAGE") != nullptr && *std::getenv("PEXRA_SKIP_PACKAGE") != '\0')
-    GTEST_SKIP() << "PEXRA_SKIP_PACKAGE is set (scripts/test --no-package): no Debian package is built";
-  if (!haveTool("dpkg-deb") || !haveTool("dpkg-shlibdeps"))
-    GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps is missing: no Debian package to build";
+std::string withVersion(std::string text, const std::string& version) {
+  for (auto at = text.find('@'); at != std::string::npos; at = text.find('@')) text.replace(at, 1, version);
+  return text;
+}
+
+// The entries of a Depends, Breaks or Replaces field.
+std::vector<std::string> entries(const std::string& value) {
+  std::vector<std::string> found;
+  const std::regex entry(R"([^,\n]+)");
+  for (std::sregex_iterator it(value.begin(), value.end(), entry), end; it != end; ++it) {
+    std::string item = it->str();
+    item.erase(0, item.find_first_not_of(' '));
+    found.push_back(item);
+  }
+  return found;
+}
+
+bool anyStartsWith(const std::vector<std::string>& items, const std::string& start) {
+  for (const std::string& item : items)
+    if (item.starts_with(start)) return true;
+  return false;
+}
+
+TEST(DebianPackage, DividesTheInstallTreeAmongTheLibraryItsDevelopmentFilesTheToolAndTheProgram) {
+  if (const std::string reason = whyNoPackage(); !reason.empty()) GTEST_SKIP() << reason;
   ScratchDir scratch;
   ToolRun made;
   {
@@ -71,113 +113,119 @@ TEST(DebianPackage, DividesTheInstallTreeBelowUsrAmongFourPackages) {
 
   // One file each, <package>_<version>_amd64.deb, all of one version: the
   // release's, or after it one of its own that sorts later.
-  const std::regex version(R"(1\.10(\+git\d{8}\.\d{6}\.[0-9a-f]+)?)");
-  std::map<std::string, Package> packages;
-  std::string theVersion;
+  std::map<std::string, fs::path> files;
+  std::string version;
   for (const auto& item : fs::directory_iterator(scratch / "package")) {
     if (item.path().extension() != ".deb") continue;
     std::smatch named;
     const std::string name = item.path().filename().string();
     ASSERT_TRUE(std::regex_match(name, named, std::regex(R"(([a-z0-9.+-]+)_(.+)_amd64\.deb)"))) << name;
-    EXPECT_TRUE(std::regex_match(named[2].str(), version)) << name;
-    if (theVersion.empty()) theVersion = named[2].str();
-    EXPECT_EQ(named[2].str(), theVersion) << name;
+    EXPECT_TRUE(std::regex_match(named[2].str(), std::regex(R"(1\.10(\+git\d{8}\.\d{6}\.[0-9a-f]+)?)"))) << name;
+    if (version.empty()) version = named[2].str();
+    EXPECT_EQ(named[2].str(), version) << name;
     EXPECT_EQ(field(item.path(), "Package"), named[1].str() + "\n");
-    EXPECT_EQ(field(item.path(), "Version"), named[2].str() + "\n");
-    packages[named[1].str()].file = item.path();
+    EXPECT_EQ(field(item.path(), "Version"), version + "\n");
+    files[named[1].str()] = item.path();
   }
-  ASSERT_EQ(packages.size(), 4u) << made.out;
-  for (const char* name : {kLibrary, kDevelopment, kTool, kProgram})
-    ASSERT_TRUE(packages.count(name)) << name << made.out;
+  const std::vector<Expected> expected = expectedPackages();
+  ASSERT_EQ(files.size(), expected.size()) << made.out;
 
-  // Every file of the installed tree lies in exactly one package, the one it
-  // belongs to; besides, each package has Debian's copyright and changelog.
-  std::map<std::string, std::string> owner;
-  for (auto& [name, package] : packages) {
-    SCOPED_TRACE(name);
-    const ToolRun contents = runTool({"dpkg-deb", "--contents", package.file.string()});
+  std::map<std::string, std::string> owner;  // path below /usr -> package
+  for (const Expected& package : expected) {
+    SCOPED_TRACE(package.name);
+    ASSERT_TRUE(files.count(package.name)) << made.out;
+    const fs::path& file = files[package.name];
+    EXPECT_EQ(field(file, "Section"), package.section + "\n");
+
+    // What it holds: every path in one package only, nothing below
+    // /usr/local, and Debian's copyright and changelog in each.
+    const ToolRun contents = runTool({"dpkg-deb", "--contents", file.string()});
     ASSERT_EQ(contents.status, 0) << contents.err;
-    package.contents = contents.out;
     EXPECT_EQ(contents.out.find("/usr/local"), std::string::npos) << contents.out;
-    const std::regex line(R"( \./usr/([^\n]*?[^/\n])( -> [^\n]*)?\n)");
+    std::set<std::string> holds;
+    const std::regex line(R"( \./usr/([^\n]*?[^/\n])( -> ([^\n]*))?\n)");
     for (std::sregex_iterator it(contents.out.begin(), contents.out.end(), line), end; it != end; ++it) {
       const std::string path = (*it)[1].str();
-      if (path == "share/doc/" + name + "/copyright" || path == "share/doc/" + name + "/changelog.gz") {
-        package.paths.insert(path);
+      if (path == "share/doc/" + package.name + "/copyright" || path == "share/doc/" + package.name + "/changelog.gz")
         continue;
-      }
-      EXPECT_TRUE(owner.emplace(path, name).second) << path << " is in " << owner[path] << " too";
-      EXPECT_EQ(packageOf(path), name) << path;
+      EXPECT_TRUE(owner.emplace(path, package.name).second) << path << " is in " << owner[path] << " too";
+      holds.insert((*it)[2].matched ? path + " -> " + (*it)[3].str() : path);
     }
     for (const std::string doc : {"copyright", "changelog.gz"})
-      EXPECT_NE(contents.out.find(" ./usr/share/doc/" + name + "/" + doc + "\n"), std::string::npos) << contents.out;
+      EXPECT_NE(contents.out.find(" ./usr/share/doc/" + package.name + "/" + doc + "\n"), std::string::npos);
+    if (package.name == "pexra") {
+      for (const std::string& path : package.holds) EXPECT_TRUE(holds.count(path)) << path;
+    } else {
+      EXPECT_EQ(holds, package.holds);
+    }
+
+    // Depends: the library where it is needed, Qt only where Qt is.
+    const std::vector<std::string> depends = entries(field(file, "Depends"));
+    for (const std::string& dependency : package.depends)
+      EXPECT_TRUE(anyStartsWith(depends, withVersion(dependency, version))) << dependency << "\n" << made.out;
+    if (package.name != "pexra") {
+      EXPECT_FALSE(anyStartsWith(depends, "qt6") || anyStartsWith(depends, "libqt6")) << field(file, "Depends");
+    }
+    if (package.name == "libunlha32-1") {
+      EXPECT_FALSE(anyStartsWith(depends, "libunlha32")) << field(file, "Depends");
+    }
+    const std::vector<std::string> takenOver =
+        package.takesOver ? std::vector<std::string>{"pexra (<< " + version + ")"} : std::vector<std::string>{};
+    EXPECT_EQ(entries(field(file, "Breaks")), takenOver);
+    EXPECT_EQ(entries(field(file, "Replaces")), takenOver);
+
+    // ldconfig runs by the library's trigger, not from maintainer scripts;
+    // the other packages hold no shared library and need neither.
+    const ToolRun triggers = runTool({"dpkg-deb", "--info", file.string(), "triggers"});
+    const ToolRun postinst = runTool({"dpkg-deb", "--info", file.string(), "postinst"});
+    EXPECT_EQ(postinst.out.find("ldconfig\n"), std::string::npos) << postinst.out;
+    if (package.name == "libunlha32-1") {
+      EXPECT_EQ(triggers.out, "activate-noawait ldconfig\n");
+    } else {
+      EXPECT_NE(triggers.status, 0) << triggers.out;
+    }
   }
+  EXPECT_NE(field(files["pexra"], "Recommends").find("fonts-ipafont-gothic"), std::string::npos);
+
+  // Together they hold the install tree, no more and no less.
   {
     std::set<std::string> tree;
     const ToolRun installed = installInto(scratch / "root", "/usr");
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
     const fs::path usr = scratch / "root/usr";
     for (const auto& item : fs::recursive_directory_iterator(usr))
-      if (!item.is_directory() || item.is_symlink()) tree.insert(fs::relative(item.path(), usr).string());
+      if (!item.is_directory() || item.is_symlink()) tree.insert(item.path().lexically_relative(usr).string());
     std::set<std::string> packaged;
     for (const auto& [path, name] : owner) packaged.insert(path);
     EXPECT_EQ(packaged, tree);
   }
-  // The links the packages lean on, across packages too.
-  for (const auto& [name, item] : std::vector<std::pair<std::string, std::string>>{
-           {kLibrary, " ./usr/lib/pexra/libunlha32.so.1 -> libunlha32.so." PEXRA_VERSION "\n"},
-           {kLibrary, " ./usr/lib/libunlha32.so.1 -> pexra/libunlha32.so.1\n"},
-           {kDevelopment, " ./usr/lib/pexra/libunlha32.so -> libunlha32.so.1\n"},
-           {kDevelopment, " ./usr/lib/libunlha32.so -> pexra/libunlha32.so\n"},
-           {kTool, " ./usr/bin/unlha -> ../lib/pexra/unlha\n"},
-           {kProgram, " ./usr/bin/pexra -> ../lib/pexra/pexra\n"}})
-    EXPECT_NE(packages[name].contents.find(item), std::string::npos) << item << packages[name].contents;
 
-  // Depends: what needs the library needs this very build of it, and Qt only
-  // where Qt is; dpkg-shlibdeps found the libraries, with versions.
-  const std::string library = std::string(kLibrary) + " (= " + theVersion + ")";
-  const std::map<std::string, std::vector<std::string>> wanted = {
-      {kLibrary, {"libc6 (>="}},
-      {kDevelopment, {library}},
-      {kTool, {library, "libc6 (>="}},
-      {kProgram, {library, "qt6-qpa-plugins", "libqt6widgets6 (>=", "libstdc++6 (>=", "libc6 (>="}},
-  };
-  for (const auto& [name, dependencies] : wanted) {
-    SCOPED_TRACE(name);
-    const std::string depends = field(packages[name].file, "Depends");
-    for (const std::string& dependency : dependencies)
-      EXPECT_NE(depends.find(dependency), std::string::npos) << depends;
-    if (name != kProgram) EXPECT_EQ(depends.find("qt6"), std::string::npos) << depends;
-    if (name == kLibrary) EXPECT_EQ(depends.find("unlha32"), std::string::npos) << depends;
-  }
-  EXPECT_NE(field(packages[kProgram].file, "Recommends").find("fonts-ipafont-gothic"), std::string::npos);
-  for (const auto& [name, section] : std::map<std::string, std::string>{
-           {kLibrary, "libs"}, {kDevelopment, "libdevel"}, {kTool, "utils"}, {kProgram, "utils"}})
-    EXPECT_EQ(field(packages[name].file, "Section"), section + "\n") << name;
+  // Unpacked side by side, the packages make a tree whose tool runs, and the
+  // pkg-config file names their prefix, not the staging folder.
+  const fs::path unpacked = scratch / "unpacked";
+  for (const auto& [name, file] : files)
+    ASSERT_EQ(runTool({"dpkg-deb", "--extract", file.string(), unpacked.string()}).status, 0) << name;
+  const ToolRun ran = runTool({(unpacked / "usr/bin/unlha").string(), "--version"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find(PEXRA_VERSION), std::string::npos) << ran.out;
+  EXPECT_NE(readFile(unpacked / "usr/lib/pkgconfig/unlha32.pc").find("prefix=/usr\n"), std::string::npos);
 
-  // The pkg-config file names the package's prefix, not the staging folder.
-  const ToolRun pc = runTool({"sh", "-c",
-                              "dpkg-deb --fsys-tarfile '" + packages[kDevelopment].file.string() +
-                                  "' | tar -xO ./usr/lib/pkgconfig/unlha32.pc"});
-  EXPECT_NE(pc.out.find("prefix=/usr\n"), std::string::npos) << pc.out;
-
-  // ldconfig runs by the library's trigger, not from maintainer scripts; the
-  // other packages hold no shared library and need neither.
-  for (const auto& [name, package] : packages) {
-    SCOPED_TRACE(name);
-    const ToolRun triggers = runTool({"dpkg-deb", "--info", package.file.string(), "triggers"});
-    const ToolRun postinst = runTool({"dpkg-deb", "--info", package.file.string(), "postinst"});
-    EXPECT_EQ(postinst.out.find("ldconfig\n"), std::string::npos) << postinst.out;
-    if (name == kLibrary) {
-      EXPECT_EQ(triggers.out, "activate-noawait ldconfig\n");
-    } else {
-      EXPECT_NE(triggers.status, 0) << triggers.out;
-    }
-  }
+  // The library's shlibs file gives a program built against it, through
+  // dpkg-shlibdeps, the dependency that the tool has.
+  const ToolRun shlibs = runTool({"dpkg-deb", "--info", files["libunlha32-1"].string(), "shlibs"});
+  EXPECT_EQ(shlibs.out, "libunlha32 1 libunlha32-1 (>= " + version + ")\n");
+  fs::create_directories(unpacked / "debian");
+  fs::create_directories(unpacked / "DEBIAN");
+  writeFile(unpacked / "debian/control", "");
+  writeFile(unpacked / "debian/shlibs.local", shlibs.out);
+  const ToolRun derived =
+      runTool({"dpkg-shlibdeps", "-O", "-l" + (unpacked / "usr/lib").string(), "usr/lib/pexra/unlha"}, unpacked);
+  EXPECT_EQ(derived.status, 0) << derived.err;
+  EXPECT_NE(derived.out.find("libunlha32-1 (>= " + version + ")"), std::string::npos) << derived.out;
 
   if (!haveTool("lintian")) GTEST_SKIP() << "lintian is missing: the packages are not checked for errors";
   std::vector<std::string> lintian = {"lintian", "--pedantic"};
-  for (const auto& [name, package] : packages) lintian.push_back(package.file.string());
+  for (const auto& [name, file] : files) lintian.push_back(file.string());
   const ToolRun lint = runTool(lintian);
   std::smatch error;
   EXPECT_FALSE(std::regex_search(lint.out, error, std::regex("(^|\n)E: [^\n]*"))) << error.str() << lint.out;
@@ -186,8 +234,7 @@ TEST(DebianPackage, DividesTheInstallTreeBelowUsrAmongFourPackages) {
 // Packaging installs into a staging folder of its own: the list of what a
 // real install wrote, which uninstalling removes, stays as it was.
 TEST(DebianPackage, LeavesTheUninstallListOfARealInstallAlone) {
-  if (!haveTool("dpkg-deb") || !haveTool("dpkg-shlibdeps"))
-    GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps is missing: no Debian package to build";
+  if (const std::string reason = whyNoPackage(); !reason.empty()) GTEST_SKIP() << reason;
   ScratchDir scratch;
   InstallLock lock;
   const std::string prefix = (scratch / "prefix").string();
