@@ -280,7 +280,9 @@ TEST(MoveToFront, CatchingUpOnManyBytesEqualsMovingEachInTurn) {
     const unsigned spread = kind < 5 ? 6 : 256;
     const uint8_t start = static_cast<uint8_t>(random());
     for (unsigned i = 0; i < (kind == 6 ? 300 : kind == 7 ? 512 : n); ++i) {
-      const uint8_t b = kind == 6 ? start : kind == 7 ? static_cast<uint8_t>(start + i) : static_cast<uint8_t>(random() % spread * (256 / spread));
+      const uint8_t b = kind == 6   ? start
+                        : kind == 7 ? static_cast<uint8_t>(start + i)
+                                    : static_cast<uint8_t>(random() % spread * (256 / spread));
       output.push_back(b);
       plain.use(b);
     }
@@ -324,13 +326,14 @@ TEST(LiteralListWindow, GivesTheBytesOfAListMovedByteByByte) {
       size_t distance;
       unsigned length;
       switch (what) {
-        case 3: distance = 1, length = 2 + random() % 255; break;                     // a run of one byte
+        case 3: distance = 1, length = 2 + random() % 255; break;                             // a run of one byte
         case 4: distance = 1 + random() % 8, length = distance * (3 + random() % 20); break;  // whole periods
-        case 5: distance = 1 + random() % 40, length = 2 + random() % 255; break;     // overlapping
+        case 5: distance = 1 + random() % 40, length = 2 + random() % 255; break;             // overlapping
         default: distance = 1 + random() % reach, length = 2 + random() % 30; break;
       }
       distance = std::min(distance, reach);
-      const unsigned room = static_cast<unsigned>(std::min<uint64_t>(total - produced - (out - window.window.start()), 256));
+      const unsigned room =
+          static_cast<unsigned>(std::min<uint64_t>(total - produced - (out - window.window.start()), 256));
       length = std::max(1u, std::min(length, room));
       lha::copyMatch(out, distance, length);
       window.copied(out, distance, length);
