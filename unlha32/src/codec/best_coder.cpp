@@ -21,7 +21,7 @@ namespace lha {
 
 namespace {
 
-constexpr unsigned kDepth = 64;        // hash-chain candidates per position
+constexpr unsigned kDepth = 64;        // match-finder tree nodes looked at per position
 constexpr unsigned kNiceLength = 256;  // a match this long is taken without a search inside it
 constexpr unsigned kPlannerChunk = 512;
 constexpr unsigned kMaxRounds = 6;
