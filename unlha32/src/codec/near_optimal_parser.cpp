@@ -70,7 +70,7 @@ inline unsigned firstWithSum(const uint32_t* a, const uint32_t* b, unsigned from
 }  // namespace
 
 NearOptimalParser::NearOptimalParser(unsigned dictionaryBits, const NearOptimalTuning& tuning)
-    : tuning_(tuning), finder_(dictionaryBits, UINT32_MAX) {}
+    : tuning_(tuning), finder_(dictionaryBits, tuning.depth) {}
 
 void NearOptimalParser::findMatches(const uint8_t* data, uint32_t start, uint32_t end) {
   data_ = data;
@@ -81,7 +81,7 @@ void NearOptimalParser::findMatches(const uint8_t* data, uint32_t start, uint32_
   if (matches_.empty()) matches_.resize(size_t{1} << 16);
   finder_.reset(data, end);
   finder_.insert(0, start);
-  const unsigned room = MatchFinder::maxMatches(tuning_.depth);
+  const unsigned room = TreeMatchFinder::maxMatches(tuning_.depth);
   size_t used = 0;
   uint32_t searchFrom = start;  // positions below this lie inside a long match
   for (uint32_t pos = start; pos < end; ++pos) {
@@ -93,31 +93,11 @@ void NearOptimalParser::findMatches(const uint8_t* data, uint32_t start, uint32_
       continue;
     }
     if (matches_.size() < used + room) matches_.resize(2 * matches_.size() + room);
-    const unsigned found = finder_.findAll(pos, std::min(remaining, lh::kMaxMatch), tuning_.depth, tuning_.niceLength,
-                                           matches_.data() + used);
+    const unsigned found = finder_.find(pos, std::min(remaining, lh::kMaxMatch), matches_.data() + used);
     used += found;
     if (found != 0 && matches_[used - 1].length >= tuning_.niceLength) searchFrom = pos + matches_[used - 1].length;
   }
   matchIndex_[n] = static_cast<uint32_t>(used);
-}
-
-size_t NearOptimalParser::greedy(LzCode* out) const {
-  const uint32_t n = end_ - start_;
-  LzCode* code = out;
-  for (uint32_t i = 0; i < n;) {
-    if (matchIndex_[i] != matchIndex_[i + 1]) {
-      const MatchFinder::Match m = matches_[matchIndex_[i + 1] - 1];
-      const unsigned length = std::min<uint32_t>(m.length, n - i);
-      if (length >= lh::kMinMatch) {
-        *code++ = matchCode(length, m.distanceValue + 1u);
-        i += length;
-        continue;
-      }
-    }
-    *code++ = literalCode(data_[start_ + i]);
-    ++i;
-  }
-  return static_cast<size_t>(code - out);
 }
 
 size_t NearOptimalParser::parse(const uint32_t* regionEnds, const CostModel* costs, size_t regions, LzCode* out) {
@@ -140,7 +120,7 @@ size_t NearOptimalParser::parse(const uint32_t* regionEnds, const CostModel* cos
     unsigned length = lh::kMinMatch;
     const uint32_t* onward = pathCost_.data() + i;  // indexed by the length
     for (uint32_t k = matchIndex_[i]; k < matchIndex_[i + 1] && length <= maxLength; ++k) {
-      const MatchFinder::Match m = matches_[k];
+      const TreeMatchFinder::Match m = matches_[k];
       const unsigned top = std::min<unsigned>(m.length, maxLength);
       if (length > top) continue;
       // Every length up to this match's takes its (nearest) distance.

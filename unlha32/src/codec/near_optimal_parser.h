@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "codec/block_writer.h"
-#include "codec/match_finder.h"
+#include "codec/tree_match_finder.h"
 
 namespace lha {
 
 struct NearOptimalTuning {
-  unsigned depth;       // hash-chain candidates per position
+  unsigned depth;       // match-finder tree nodes looked at per position
   unsigned niceLength;  // a match this long ends the search, and the positions it covers are not searched
 };
 
@@ -29,14 +29,9 @@ class NearOptimalParser {
 
   // Searches every position of data[start, end) and keeps what it found
   // for the parses that follow. data[0, start) is the history (at most one
-  // dictionary); MatchFinder::kPadding readable bytes must follow
+  // dictionary); MatchFinder::kPadding (8) readable bytes must follow
   // data[end - 1].
   void findMatches(const uint8_t* data, uint32_t start, uint32_t end);
-
-  // The codes of the longest match at every position (a literal where
-  // there is none). `out` has room for end - start codes; returns their
-  // number.
-  size_t greedy(LzCode* out) const;
 
   // The cheapest codes for the searched stretch: positions below
   // regionEnds[0] (counted from start) are priced by costs[0], then up to
@@ -45,14 +40,14 @@ class NearOptimalParser {
 
  private:
   NearOptimalTuning tuning_;
-  MatchFinder finder_;
+  TreeMatchFinder finder_;
   const uint8_t* data_ = nullptr;
   uint32_t start_ = 0, end_ = 0;
 
   // Per position: where its matches start in matches_ (one extra entry at
   // the end), and the step the chosen path takes from it.
   std::vector<uint32_t> matchIndex_;
-  std::vector<MatchFinder::Match> matches_;
+  std::vector<TreeMatchFinder::Match> matches_;
   std::vector<uint32_t> pathCost_;
   std::vector<uint16_t> stepLength_;    // 1 = literal
   std::vector<uint16_t> stepDistance_;  // distance - 1 of a match step
