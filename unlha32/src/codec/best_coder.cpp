@@ -5,8 +5,10 @@
 //      -log2 of a symbol's share within the block, plus a share of what the
 //      symbol's entry in the block's tables costs (a symbol used once pays
 //      all of it, so rare symbols are avoided when something close is
-//      cheap). The near-optimal parser finds the cheapest codes under those
-//      costs, and the planner chooses new blocks for them.
+//      cheap), taken halfway to the length of the symbol's code in the
+//      block, which is what it really costs. The near-optimal parser finds
+//      the cheapest codes under those costs, and the planner chooses new
+//      blocks for them.
 //   3. That repeats while the exact size of the blocks (tables included)
 //      keeps shrinking by more than a little; the smallest is written.
 // Costs per block, rather than one set for the whole segment, let machine
@@ -45,6 +47,13 @@ void fillCosts(const uint32_t* freq, unsigned n, uint32_t* cost) {
   }
 }
 
+// Moves the cost of each symbol that the block has a code for halfway to
+// that code's length.
+void towardsCodeLengths(const uint8_t* lengths, unsigned n, uint32_t* cost) {
+  for (unsigned s = 0; s < n; ++s)
+    if (lengths[s] != 0) cost[s] = (cost[s] + lengths[s] * NearOptimalParser::kCostScale) / 2;
+}
+
 }  // namespace
 
 BestCoder::BestCoder(unsigned dictionaryBits, const lh::PositionTable& table)
@@ -75,6 +84,9 @@ void BestCoder::learnCosts() {
     NearOptimalParser::CostModel& model = costs_[k];
     fillCosts(counts, lh::kNC, model.symbol);
     fillCosts(counts + lh::kNC, table_.np, model.position);
+    const BlockCode block(table_, counts, counts + lh::kNC, true);
+    towardsCodeLengths(block.symbolLengths(), lh::kNC, model.symbol);
+    towardsCodeLengths(block.positionLengths(), table_.np, model.position);
     for (unsigned p = 0; p < table_.np; ++p)
       model.position[p] += lh::positionExtraBits(p) * NearOptimalParser::kCostScale;
     begin = ends[k];

@@ -100,25 +100,6 @@ void NearOptimalParser::findMatches(const uint8_t* data, uint32_t start, uint32_
   matchIndex_[n] = static_cast<uint32_t>(used);
 }
 
-size_t NearOptimalParser::greedy(LzCode* out) const {
-  const uint32_t n = end_ - start_;
-  LzCode* code = out;
-  for (uint32_t i = 0; i < n;) {
-    if (matchIndex_[i] != matchIndex_[i + 1]) {
-      const TreeMatchFinder::Match m = matches_[matchIndex_[i + 1] - 1];
-      const unsigned length = std::min<uint32_t>(m.length, n - i);
-      if (length >= lh::kMinMatch) {
-        *code++ = matchCode(length, m.distanceValue + 1u);
-        i += length;
-        continue;
-      }
-    }
-    *code++ = literalCode(data_[start_ + i]);
-    ++i;
-  }
-  return static_cast<size_t>(code - out);
-}
-
 size_t NearOptimalParser::parse(const uint32_t* regionEnds, const CostModel* costs, size_t regions, LzCode* out) {
   const uint32_t n = end_ - start_;
   const uint8_t* data = data_ + start_;

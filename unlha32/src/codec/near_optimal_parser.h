@@ -33,11 +33,6 @@ class NearOptimalParser {
   // data[end - 1].
   void findMatches(const uint8_t* data, uint32_t start, uint32_t end);
 
-  // The codes of the longest match at every position (a literal where
-  // there is none). `out` has room for end - start codes; returns their
-  // number.
-  size_t greedy(LzCode* out) const;
-
   // The cheapest codes for the searched stretch: positions below
   // regionEnds[0] (counted from start) are priced by costs[0], then up to
   // regionEnds[1] by costs[1], and so on; the last end is end - start.
