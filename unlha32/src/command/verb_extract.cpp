@@ -116,8 +116,8 @@ class ExtractJob {
     uint64_t ordinal = 0;
     forEachChosenHeader(
         command_.archive, command_.headers, filter, command_.namesText, report_, command_.switches.nameEncoding,
+        progress_,
         [&](const lha::Member& member) {
-          progress_.check();
           planMember(member, ++ordinal);
           return true;
         },
