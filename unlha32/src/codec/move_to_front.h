@@ -86,11 +86,12 @@ class MoveToFront {
       write += 1u - member;
       found += member;
     };
-    for (; found < distinct; end += 4) {
+    while (found < distinct) {  // keep() counts what it finds
       keep(end);
       keep(end + 1);
       keep(end + 2);
       keep(end + 3);
+      end += 4;
     }
     std::memcpy(next + end, list_ + end, 8);
     for (unsigned i = 0; i < end; i += 8) std::memcpy(list_ + i, next + i, 8);
