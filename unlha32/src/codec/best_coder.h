@@ -22,16 +22,25 @@ class BestCoder {
   void code(const uint8_t* data, uint32_t start, uint32_t end, BitWriter& out);
 
  private:
-  // Plans the blocks of codes_[0, count) and returns their exact size.
-  uint64_t plan(size_t count);
-  // Costs per block of that plan, for the next parse.
-  void learnCosts();
+  // Plans the blocks of codes[0, count) and returns their exact size.
+  uint64_t plan(const LzCode* codes, size_t count);
+  // Moves each block end of the plan while that makes the two blocks
+  // beside it smaller, by their exact size.
+  void refinePlan(const LzCode* codes);
+  uint32_t* blockCounts(size_t k) { return counts_.data() + k * kSymbols; }
+  // Costs per block of the plan, for the next parse of its codes.
+  void learnCosts(const LzCode* codes);
 
   const lh::PositionTable table_;
   NearOptimalParser parser_;
   std::unique_ptr<LzParser> firstParser_;
   BlockPlanner planner_;
   std::vector<LzCode> codes_, bestCodes_;
+  static constexpr unsigned kSymbols = lh::kNC + lh::kMaxNP;
+  // The plan: each block's end, symbol counts and exact size.
+  std::vector<uint32_t> ends_;
+  std::vector<uint32_t> counts_;
+  std::vector<uint64_t> bits_;
   std::vector<uint32_t> regionEnds_;
   std::vector<NearOptimalParser::CostModel> costs_;
 };
