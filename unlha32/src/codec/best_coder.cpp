@@ -161,6 +161,7 @@ void BestCoder::learnCosts(const LzCode* codes, bool codeLengths) {
     const uint32_t* counts = blockCounts(k);
     NearOptimalParser::CostModel& model = costs_[k];
     fillCosts(counts, lh::kNC, model.symbol);
+    std::fill(model.symbol + lh::kNC, std::end(model.symbol), 0);
     fillCosts(counts + lh::kNC, table_.np, model.position);
     const BlockCode block(table_, counts, counts + lh::kNC, true);
     towardsCodeLengths(block.symbolLengths(), lh::kNC, codeLengths, model.symbol);
