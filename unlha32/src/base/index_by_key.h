@@ -19,7 +19,14 @@ class IndexByKey {
  public:
   static constexpr uint32_t kEmpty = UINT32_MAX;
 
-  explicit IndexByKey(KeyOf keyOf) : keyOf_(std::move(keyOf)) {}
+  // `expected`: how many keys it is likely to hold, so that it need not
+  // grow (and hold its old table and its new one at once) on the way.
+  explicit IndexByKey(KeyOf keyOf, size_t expected = 0) : keyOf_(std::move(keyOf)) {
+    size_t size = 64;
+    while (size < 2 * expected + 2) size *= 2;
+    slots_.assign(size, kEmpty);
+    mask_ = size - 1;
+  }
 
   // The slot of the item whose key equals that of item `index`: one added
   // before, or a new one that now holds `index`. The caller may store
@@ -42,7 +49,7 @@ class IndexByKey {
   static size_t hash(std::string_view key) { return std::hash<std::string_view>()(key); }
 
   void grow() {
-    std::vector<uint32_t> old(slots_.empty() ? 64 : 2 * slots_.size(), kEmpty);
+    std::vector<uint32_t> old(2 * slots_.size(), kEmpty);
     old.swap(slots_);
     mask_ = slots_.size() - 1;
     for (const uint32_t index : old) {

@@ -72,15 +72,16 @@ struct Line {
 constexpr uint32_t kNone = UINT32_MAX;
 
 // One file to write, as the first pass found it. An archive of a million
-// members makes a million of these, so each keeps only what the later passes
-// need: the member's attributes come again from its header when it is
-// decoded, and its path is kept once, in the job's arena.
+// members makes a million of these, so each is 24 bytes: the member's
+// attributes come again from its header when it is decoded, its path is kept
+// once, in the job's arena, and the flags share a word with the header's
+// place (no archive file reaches 2^56 bytes).
 struct FileJob {
-  uint64_t headerOffset = 0;
+  static constexpr uint64_t kOffsetLimit = uint64_t{1} << 56;
+  uint64_t headerOffset : 56 = 0;
+  uint64_t flags : 8 = 0;
   uint64_t size = 0;           // as the header claims
   const char* path = nullptr;  // as shown ("a/b/c"); the stored path follows it when it differs
-  uint32_t previous = kNone;   // the last earlier job that writes the same file
-  uint8_t flags = 0;
 
   enum : uint8_t {
     kStoredApart = 1,  // the stored path differs from the shown one and follows it
@@ -195,7 +196,7 @@ class ExtractJob {
   uint32_t jobCount() const { return static_cast<uint32_t>(jobs_.size()); }
 
   void addJob(const lha::Member& member, const std::string& shown, bool newFolder) {
-    if (jobs_.size() >= kNone)
+    if (jobs_.size() >= kNone || member.headerOffset >= FileJob::kOffsetLimit)
       throw lha::Error(lha::ErrorKind::Unsupported, "too many members").withMember(member.path);
     FileJob job;
     job.headerOffset = member.headerOffset;
@@ -234,21 +235,22 @@ class ExtractJob {
                         "必要 " + groupedNumber(bytes_) + "、空き " + groupedNumber(*available) + " バイト"});
   }
 
-  // Links each job to the last earlier one that writes the same file; true
-  // when there is any such pair.
+  // Links each job to the last earlier one that writes the same file
+  // (previous_, kept only when there is any such pair); true when there is.
   bool linkSameFiles() {
     const auto pathOf = [this](uint32_t i) { return jobs_[i].shown(); };
-    lha::IndexByKey<decltype(pathOf)> lastJob(pathOf);
-    bool clash = false;
+    lha::IndexByKey<decltype(pathOf)> lastJob(pathOf, jobs_.size());
     for (uint32_t i = 0; i < jobCount(); ++i) {
       uint32_t& last = lastJob.slot(i);
       if (last == i) continue;
-      jobs_[i].previous = last;
+      if (previous_.empty()) previous_.assign(jobs_.size(), kNone);
+      previous_[i] = last;
       last = i;
-      clash = true;
     }
-    return clash;
+    return !previous_.empty();
   }
+
+  uint32_t previous(uint32_t job) const { return previous_.empty() ? kNone : previous_[job]; }
 
   // The second pass: the files. Jobs that write one file must run in archive
   // order, so such an archive stays on one thread.
@@ -315,13 +317,14 @@ class ExtractJob {
     lha::Member& member = decoder.member;
     std::vector<JobLine>& lines = decoder.lines;
     FileJob& job = jobs_[index];
+    const uint64_t headerOffset = job.headerOffset;
     const char* stored = job.stored();
     progress_.setMember(stored);
     uint8_t flags = FileJob::kDone;
     try {
       if (!tree) tree = std::make_unique<ExtractTree>(target_.fd(), self_);
       bool opened = !reader;  // at this job's header
-      if (opened) reader = std::make_unique<lha::ArchiveReader>(command_.archive, job.headerOffset);
+      if (opened) reader = std::make_unique<lha::ArchiveReader>(command_.archive, headerOffset);
       do {
         try {
           if (!reader->next(member)) throw lha::Error(lha::ErrorKind::Truncated, "archive ended").withMember(stored);
@@ -330,13 +333,13 @@ class ExtractJob {
             // Damage between the last job and this one, which -s1 passed
             // over in the first pass: start afresh at this job's header.
             if (opened) throw;
-            reader = std::make_unique<lha::ArchiveReader>(command_.archive, job.headerOffset);
+            reader = std::make_unique<lha::ArchiveReader>(command_.archive, headerOffset);
             opened = true;
           }
           member.headerOffset = 0;  // told by the first pass; go on to the next
         }
-      } while (member.headerOffset < job.headerOffset);
-      const bool replace = earlierWritten(job);
+      } while (member.headerOffset < headerOffset);
+      const bool replace = earlierWritten(index);
       const bool overwrite = replace || command_.switches.overwriteNewer;
       const std::string shown(job.shown());
       const auto outcome = tree->writeFile(componentsOf(shown), attributesOf(member), overwrite,
@@ -349,7 +352,7 @@ class ExtractJob {
       } else {
         flags |= FileJob::kWritten;
         if (replace) {
-          supersedeEarlier(job);
+          supersedeEarlier(index);
           lines.push_back({index, {kOverwritten, overwritten(shown)}});
         }
       }
@@ -370,15 +373,15 @@ class ExtractJob {
 
   // True when an earlier job that writes the same file was written (then on
   // the same thread, before this one).
-  bool earlierWritten(const FileJob& job) const {
-    for (uint32_t p = job.previous; p != kNone; p = jobs_[p].previous)
+  bool earlierWritten(uint32_t job) const {
+    for (uint32_t p = previous(job); p != kNone; p = previous(p))
       if (jobs_[p].has(FileJob::kWritten)) return true;
     return false;
   }
 
   // The job was written over the files of earlier jobs: those no longer count.
-  void supersedeEarlier(const FileJob& job) {
-    for (uint32_t p = job.previous; p != kNone; p = jobs_[p].previous)
+  void supersedeEarlier(uint32_t job) {
+    for (uint32_t p = previous(job); p != kNone; p = previous(p))
       if (jobs_[p].has(FileJob::kWritten)) jobs_[p].flags |= FileJob::kSuperseded;
   }
 
@@ -457,6 +460,7 @@ class ExtractJob {
   Report report_;
   lha::StringArena names_;  // the jobs' paths
   std::deque<FileJob> jobs_;
+  std::vector<uint32_t> previous_;  // by job: the last earlier job that writes the same file; kNone
   std::vector<LinkJob> links_;
   std::vector<Line> before_;        // lines of members that come before the first file
   std::vector<JobLine> planLines_;  // in job order
