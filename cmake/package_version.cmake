@@ -16,3 +16,22 @@ if(pexra_git)
   endif()
 endif()
 set(CPACK_DEBIAN_PACKAGE_VERSION "${pexra_version}")
+# The library's development files go with this very build of it; the tool
+# and the program need this build or a later one with the same soname, as the
+# library's shlibs file (CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS) tells
+# dpkg-shlibdeps of other packages. The program loads the library at run time
+# and the tool finds it through its run path, so dpkg-shlibdeps does not name
+# it for them: it is named here.
+set(pexra_library "${CPACK_DEBIAN_LIBRARY_PACKAGE_NAME}")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${pexra_library} (= ${pexra_version})")
+set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "${pexra_library} (>= ${pexra_version})")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "${pexra_library} (>= ${pexra_version}), qt6-qpa-plugins")
+# Up to the split, the package pexra held the library, its development files
+# and the tool: the packages that hold them now take them over from an older
+# pexra, so that upgrading from one works.
+foreach(component LIBRARY DEVELOPMENT TOOL)
+  set(CPACK_DEBIAN_${component}_PACKAGE_BREAKS "${CPACK_DEBIAN_PROGRAM_PACKAGE_NAME} (<< ${pexra_version})")
+  set(CPACK_DEBIAN_${component}_PACKAGE_REPLACES "${CPACK_DEBIAN_PROGRAM_PACKAGE_NAME} (<< ${pexra_version})")
+endforeach()
+# Every package's description starts with a synopsis of its own.
+unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)

@@ -19,7 +19,7 @@ endforeach()
 # Folders that only this program uses go when they are empty.
 list(REMOVE_DUPLICATES folders)
 foreach(folder IN LISTS folders)
-  if(folder MATCHES "/(lib/pexra|share/doc/pexra)$" AND IS_DIRECTORY "${folder}")
+  if(folder MATCHES "/(lib/pexra|share/doc/pexra|share/doc/libunlha32-dev)$" AND IS_DIRECTORY "${folder}")
     file(GLOB left "${folder}/*")
     if(NOT left)
       message(STATUS "Removing: ${folder}")

@@ -81,4 +81,16 @@ TEST(MachineListing, ReadsFoldersLinksAndUtf8Names) {
   EXPECT_FALSE(entries[1].folder);
 }
 
+// A name the library cut ("\\…" where its middle was) shows "…" there and
+// keeps the field as listed, which names the member in a command (-p1).
+TEST(MachineListing, ACutNameShowsAnEllipsisAndKeepsTheFieldToNameIt) {
+  const QString field = QStringLiteral("dir/a\\x01\\x01\\…\\x01z.txt");
+  const std::vector<core::ArchiveEntry> entries = core::parseMachineListing(
+      QStringLiteral("unlha-listing\t1\nmember\t") + field +
+      QStringLiteral("\tfile\t\t1\t1\t-lh0-\t0000\t2024-05-01T03:00:00Z\tU\t2\t100644\t20\t\ntotal\t1\t1\t1\n"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].storedName, field);
+  EXPECT_EQ(entries[0].path, QStringLiteral("dir/a\u0001\u0001…\u0001z.txt"));
+}
+
 }  // namespace

@@ -3,6 +3,10 @@
 // and then again flat ("e") over what the first pass left, so that the second
 // meets files, folders and links already on disk.
 //
+// The whole listings (UnlhaWithReport) must stay within a few times the
+// archive's size (checkListing), and each name the listing for programs
+// gives, written back with -p1, must choose a member.
+//
 // After each pass nothing may exist outside the target folder that was not
 // there before (the archive itself unchanged, the process's working folder
 // empty), and inside it only files, folders and links: no set-id bit, no
@@ -98,6 +102,40 @@ void runAndCheck(const Layout& l, const std::string& verb, const std::string& ar
   if (extracting) fuzzsupport::checkTree(l.out, context);
 }
 
+// The whole report of `command`, checked as every report is.
+std::string wholeReport(const std::string& command, int32_t& result) {
+  char* report = nullptr;
+  uint64_t size = 0;
+  result = UnlhaWithReport(0, command.c_str(), nullptr, nullptr, &report, &size);
+  std::string text = report == nullptr ? std::string() : std::string(report, size);
+  UnlhaFreeReport(report);
+  if (result == UNLHA_E_INTERNAL) fail("internal error", command + "\n" + text.substr(0, 2000));
+  fuzzsupport::checkReport(text, command + "\n" + text.substr(0, 2000));
+  return text;
+}
+
+// Both listings whole, and the names of the listing for programs chosen
+// again by the names it gave (a few of them: each is one more call).
+void checkListings(const Layout& l, const std::string& archive) {
+  constexpr size_t kNamesTried = 4;
+  const std::string quoted = " \"" + l.archive.string() + "\"";
+  int32_t result = 0;
+  fuzzsupport::checkListing(wholeReport("l" + quoted, result), archive.size(), "l");
+  const std::vector<std::string> names =
+      fuzzsupport::checkListing(wholeReport("l -f1" + quoted, result), archive.size(), "l -f1");
+  if (result != UNLHA_OK) return;  // damage: the names after it are not all there
+  size_t tried = 0;
+  for (const std::string& name : names) {
+    // A quote in a name needs the caller's doubling, a lone "-" or "--" reads as the end of switches.
+    if (name.empty() || name.find('"') != std::string::npos || name.front() == '-') continue;
+    if (++tried > kNamesTried) break;
+    const std::string command = "l -f1 -p1" + quoted + " \"" + name + "\"";
+    const std::string listed = wholeReport(command, result);
+    if (result == UNLHA_E_NO_MATCH || listed.find("member\t" + name + "\t") == std::string::npos)
+      fail("a name of the listing for programs does not choose its member", command + "\n" + listed.substr(0, 2000));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -111,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!worthExtracting(l.archive.string())) return -1;  // not kept in the corpus
   fuzzsupport::emptyFolder(l.out);
   runAndCheck(l, "l", archive, false);
+  checkListings(l, archive);
   runAndCheck(l, "x", archive, true);
   runAndCheck(l, "e", archive, true);
   return 0;

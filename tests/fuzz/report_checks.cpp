@@ -1,5 +1,8 @@
 #include "report_checks.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "scratch_tree.h"
 
 namespace fuzzsupport {
@@ -55,14 +58,60 @@ bool holdsBidiControl(const std::string& text) {
   return false;
 }
 
+bool isRecord(std::string_view line) {
+  for (const std::string_view kind : {"unlha-listing\t", "member\t", "total\t"})
+    if (line.substr(0, kind.size()) == kind) return true;
+  return false;
+}
+
 }  // namespace
 
 void checkReport(const std::string& report, const std::string& context) {
-  if (!cleanUtf8(report)) fail("report is not clean UTF-8", context);
-  if (holdsBidiControl(report)) fail("report shows a bidirectional control raw", context);
   const size_t firstLine = report.find('\n');
   if ((firstLine == std::string::npos ? report.size() : firstLine) > kFirstLineBytes)
     fail("report's first line is longer than " + std::to_string(kFirstLineBytes) + " bytes", context);
+  for (size_t begin = 0; begin < report.size();) {
+    const size_t end = std::min(report.find('\n', begin), report.size());
+    std::string line = report.substr(begin, end - begin);
+    begin = end + 1;
+    // The records of the listing for programs separate their fields by tabs
+    // and hold every character but the controls as it is, for programs.
+    if (isRecord(line)) {
+      std::replace(line.begin(), line.end(), '\t', ' ');
+    } else {
+      if (line.size() > kLongestLineBytes)
+        fail("a report line of " + std::to_string(line.size()) + " bytes", context.substr(0, 2000));
+      if (holdsBidiControl(line)) fail("report shows a bidirectional control raw", context);
+    }
+    if (!cleanUtf8(line)) fail("report is not clean UTF-8", context);
+  }
+}
+
+std::vector<std::string> checkListing(const std::string& listing, size_t archiveBytes, const std::string& context) {
+  if (listing.size() > kListingGrowth * archiveBytes + 4096)
+    fail("a listing of " + std::to_string(listing.size()) + " bytes for an archive of " + std::to_string(archiveBytes),
+         context);
+  std::vector<std::string> names;
+  for (size_t begin = 0; begin < listing.size();) {
+    const size_t end = std::min(listing.find('\n', begin), listing.size());
+    const std::string_view line = std::string_view(listing).substr(begin, end - begin);
+    begin = end + 1;
+    if (line.substr(0, 7) != "member\t") continue;
+    std::vector<std::string_view> fields;
+    for (size_t from = 0;;) {
+      const size_t tab = line.find('\t', from);
+      fields.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+      if (tab == std::string_view::npos) break;
+      from = tab + 1;
+    }
+    if (fields.size() < 14) fail("a member record of " + std::to_string(fields.size()) + " fields", context);
+    for (const size_t text : {size_t{1}, size_t{3}, size_t{13}})
+      if (fields[text].size() > kShownTextBytes && fields[text].find('\\') != std::string_view::npos)
+        fail("field " + std::to_string(text) + " of " + std::to_string(fields[text].size()) + " bytes holds escapes",
+             context.substr(0, 2000));
+    names.emplace_back(fields[1]);
+  }
+  return names;
 }
 
 }  // namespace fuzzsupport

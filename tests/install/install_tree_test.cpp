@@ -92,8 +92,9 @@ const Entry kEntries[] = {
     {"share/man/ja/man1/pexra.1.gz", Kind::File},
     {"share/man/man1/unlha.1.gz", Kind::File},
     {"share/man/ja/man1/unlha.1.gz", Kind::File},
-    {"share/doc/pexra/command-language.md", Kind::File},
-    {"share/doc/pexra/results.md", Kind::File},
+    {"share/doc/pexra/LICENSE", Kind::File},
+    {"share/doc/libunlha32-dev/command-language.md", Kind::File},
+    {"share/doc/libunlha32-dev/results.md", Kind::File},
 };
 
 TEST_F(InstallTree, EveryFileLiesWhereItBelongsAndNothingElse) {
@@ -123,8 +124,8 @@ TEST_F(InstallTree, EveryFileLiesWhereItBelongsAndNothingElse) {
   const fs::path root = installed("");
   for (const auto& item : fs::recursive_directory_iterator(root)) {
     if (item.is_directory() && !item.is_symlink()) continue;
-    const std::string path = fs::relative(item.path(), root).string();
-    if (path.starts_with("share/doc/pexra/")) continue;
+    const std::string path = item.path().lexically_relative(root).string();
+    if (path.starts_with("share/doc/libunlha32-dev/")) continue;
     EXPECT_TRUE(expected.count(path)) << "unexpected: " << path;
   }
   // The manifest names what was written, for uninstalling.
@@ -269,6 +270,7 @@ TEST_F(InstallTree, UninstallLeavesNoFileBehind) {
     if (!item.is_directory() || item.is_symlink()) left.push_back(item.path().string());
   EXPECT_TRUE(left.empty()) << left.front();
   EXPECT_FALSE(fs::exists(installed("lib/pexra")));
+  EXPECT_FALSE(fs::exists(installed("share/doc/libunlha32-dev")));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "base/error.h"
 #include "base/stream.h"
 #include "codec/decoder.h"
+#include "codec/literal_list_window.h"
+#include "codec/match_copy.h"
 #include "codec/move_to_front.h"
 #include "format/crc16.h"
 #include "unlha/pmarc1_encoder.h"
@@ -243,28 +245,110 @@ TEST(MoveToFront, CatchingUpOnManyBytesEqualsMovingEachInTurn) {
   lha::MoveToFront batched;
   SimpleMoveToFront plain;
   std::vector<uint8_t> output;
+  std::vector<std::pair<size_t, size_t>> pieces;  // offsets: the output may move while it grows
+  const auto catchUp = [&] {
+    std::vector<lha::MoveToFront::Piece> at;
+    for (auto [from, to] : pieces)
+      if (from != to) at.push_back({output.data() + from, output.data() + to});
+    if (!at.empty()) batched.catchUp(at.data(), static_cast<unsigned>(at.size()));
+    pieces.clear();
+  };
   size_t synced = 0;
-  for (int step = 0; step < 20000; ++step) {
-    if (random() % 4 == 0) {
+  for (int step = 0; step < 12000; ++step) {
+    const unsigned what = random() % 8;
+    if (what < 2) {
       // A literal: both lists give the same byte for an index.
-      batched.catchUp(output.data() + synced, output.data() + output.size());
-      const unsigned index = random() % (random() % 2 ? 8 : 256);
+      pieces.push_back({synced, output.size()});
+      catchUp();
+      const unsigned index = what == 0 ? random() % 8 : 255 - random() % (random() % 2 ? 4 : 256);
       const uint8_t b = batched.take(index);
       ASSERT_EQ(b, plain.at(index)) << "step " << step;
       plain.use(b);
       output.push_back(b);
       synced = output.size();
-    } else {
-      // Copied bytes, mostly from a few values, sometimes from all.
-      const unsigned n = 1 + random() % 40;
-      const unsigned spread = random() % 5 ? 6 : 256;
-      for (unsigned i = 0; i < n; ++i) {
-        const uint8_t b = static_cast<uint8_t>(random() % spread * (256 / spread));
-        output.push_back(b);
-        plain.use(b);
-      }
+      continue;
+    }
+    // Copied bytes: from a few values, from all, one value many times, or
+    // every value in turn; sometimes the list sees them as a piece of their
+    // own, as for the bytes after a match that repeats itself.
+    if (what == 2) {
+      pieces.push_back({synced, output.size()});
+      synced = output.size();
+    }
+    const unsigned n = 1 + random() % 40;
+    const unsigned kind = random() % 16;
+    const unsigned spread = kind < 5 ? 6 : 256;
+    const uint8_t start = static_cast<uint8_t>(random());
+    for (unsigned i = 0; i < (kind == 6 ? 300 : kind == 7 ? 512 : n); ++i) {
+      const uint8_t b = kind == 6   ? start
+                        : kind == 7 ? static_cast<uint8_t>(start + i)
+                                    : static_cast<uint8_t>(random() % spread * (256 / spread));
+      output.push_back(b);
+      plain.use(b);
+    }
+    if (pieces.size() > 6) {
+      pieces.push_back({synced, output.size()});
+      catchUp();
+      synced = output.size();
     }
   }
+}
+
+// The window's list leaves out the bytes of matches that repeat themselves
+// and keeps the rest as pieces: through literals, short and long matches,
+// runs of one byte, whole periods and flushes, the bytes it gives for an
+// index are those of a list moved byte by byte.
+TEST(LiteralListWindow, GivesTheBytesOfAListMovedByteByByte) {
+  std::mt19937 random(5);
+  const size_t history = 8192;
+  const uint64_t total = 700000;
+  lha::VectorSink sink;
+  lha::LiteralListWindow window(history, total, sink);
+  SimpleMoveToFront plain;
+  std::string expected;
+  uint8_t* out = window.window.out;
+  uint64_t produced = 0;
+  while (produced < total) {
+    uint8_t* const stop = window.window.blockEnd();
+    while (out < stop) {
+      const uint64_t position = window.position(out);
+      const unsigned what = random() % 8;
+      if (what < 3 || position == 0) {
+        const unsigned index = what == 0 ? 255 - random() % 8 : what == 1 ? random() % 256 : random() % 16;
+        const uint8_t b = plain.at(index);
+        out = window.literal(out, index);
+        ASSERT_EQ(out[-1], b) << "at " << position;
+        plain.use(b);
+        expected += static_cast<char>(b);
+        continue;
+      }
+      const size_t reach = static_cast<size_t>(std::min<uint64_t>(position, history));
+      size_t distance;
+      unsigned length;
+      switch (what) {
+        case 3: distance = 1, length = 2 + random() % 255; break;                             // a run of one byte
+        case 4: distance = 1 + random() % 8, length = distance * (3 + random() % 20); break;  // whole periods
+        case 5: distance = 1 + random() % 40, length = 2 + random() % 255; break;             // overlapping
+        default: distance = 1 + random() % reach, length = 2 + random() % 30; break;
+      }
+      distance = std::min(distance, reach);
+      const unsigned room =
+          static_cast<unsigned>(std::min<uint64_t>(total - produced - (out - window.window.start()), 256));
+      length = std::max(1u, std::min(length, room));
+      lha::copyMatch(out, distance, length);
+      window.copied(out, distance, length);
+      for (unsigned i = 0; i < length; ++i) {
+        plain.use(out[i]);
+        expected += static_cast<char>(out[i]);
+      }
+      out += length;
+    }
+    produced += static_cast<uint64_t>(out - window.window.start());
+    window.flush(out);
+    out = window.window.out;
+  }
+  ASSERT_EQ(sink.bytes.size(), expected.size());
+  EXPECT_EQ(firstDifference(std::string(sink.bytes.begin(), sink.bytes.end()), expected), expected.size());
 }
 
 }  // namespace

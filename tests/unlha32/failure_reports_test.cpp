@@ -190,6 +190,27 @@ TEST_F(FailureReports, ALongPathIsShortenedInItsMiddleKeepingTheFileName) {
   EXPECT_TRUE(testsupport::validUtf8(line));
 }
 
+// The lines after the first name a member in at most 4,096 bytes, its middle
+// cut out, as the listing does: a name of 20,000 control characters would
+// take 80,000 bytes a line.
+TEST_F(FailureReports, EveryLineShowsAtMost4096BytesOfAName) {
+  const std::string controls(20000, '\x01');
+  std::string bytes = testsupport::rawLevel2Archive(
+      {rawFile("a" + controls + "1.txt", "one"), rawFile("a" + controls + "2.txt", "two")});
+  for (const char* data : {"one", "two"}) bytes[bytes.find(data)] = 'X';  // both fail their CRC
+  const auto call = callUnlha("t " + archiveOf("long.lzh", bytes), 1 << 20);
+  EXPECT_EQ(call.result, UNLHA_E_CRC) << call.output.substr(0, 200);
+  size_t named = 0;
+  for (size_t start = 0; start < call.output.size();) {
+    const size_t end = std::min(call.output.find('\n', start), call.output.size());
+    const std::string line = call.output.substr(start, end - start);
+    EXPECT_LE(line.size(), 4096u + 100u) << line.substr(0, 100);
+    if (line.find("…") != std::string::npos && line.find("\\x011.txt") != std::string::npos) ++named;
+    start = end + 1;
+  }
+  EXPECT_GE(named, 1u) << "the first member in a line of its own, its name's end kept";
+}
+
 // The disk fills while a file is extracted: the file's own write error (not
 // a read error of the archive), no trace of it, and the files after it
 // extracted. A small tmpfs where we may mount one, else a file size limit.

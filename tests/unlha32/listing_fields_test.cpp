@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "unlha/corpus_manifest.h"
+#include "unlha/raw_archive.h"
 #include "unlha/scratch_dir.h"
 #include "unlha/unlha_library.h"
 
@@ -123,6 +124,71 @@ TEST(ListingFields, EscapesAreReversibleAndLeaveNoTabOrLineBreak) {
   }
   EXPECT_EQ(unlha::escapeField("a\tb\\c\x01\xE9"), "a\\tb\\\\c\\x01\\xE9");
   EXPECT_EQ(unlha::escapeField("資料"), "資料");
+}
+
+// A name, link target or comment that escapes make longer than 4,096 bytes
+// is cut to that in its middle, "\\…" where the middle was; a text that needs
+// no escapes stays whole however long, so that a deep path keeps its folders.
+// An escaped backslash before "…" is no mark.
+TEST(ListingFields, TextsThatEscapesMakeHugeAreCutAndMarked) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool cut;
+  };
+  std::string deep;
+  for (int i = 0; i < 3000; ++i) deep += "folder" + std::to_string(i) + "/";
+  const Case cases[] = {
+      {"65,000 control characters", "a" + std::string(65000, '\x01') + "z.txt", true},
+      {"2,100 tabs: 4,201 bytes escaped", std::string(2100, '\t') + "t", true},
+      {"5,000 bytes that are not UTF-8", std::string(5000, '\xE9'), true},
+      {"900 control characters: 3,601 bytes escaped", "b" + std::string(900, '\x01'), false},
+      {"a plain path of 3,000 folders", deep + "file.txt", false},
+      {"a backslash before an ellipsis", "x\\…" + std::string(1000, 'y'), false},
+      {"a backslash in 5,000 bytes: escaped, longer", "x\\…" + std::string(5000, 'y'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string whole = unlha::escapeField(c.text);
+    const std::string field = unlha::listedText(c.text);
+    const size_t mark = unlha::findCutMark(field);
+    if (!c.cut) {
+      EXPECT_EQ(mark, std::string::npos);
+      EXPECT_EQ(field, whole);
+      continue;
+    }
+    ASSERT_NE(mark, std::string::npos);
+    EXPECT_LE(field.size(), 4096u);
+    EXPECT_GT(field.size(), 4000u);
+    EXPECT_EQ(field.find('\t'), std::string::npos);
+    EXPECT_EQ(whole.rfind(field.substr(0, mark), 0), 0u) << "the start kept as it was";
+    const std::string end = field.substr(mark + unlha::kCutMark.size());
+    EXPECT_EQ(whole.substr(whole.size() - end.size()), end) << "the end kept as it was";
+  }
+}
+
+// A caller that names a member as the listing cut it (-p1) chooses it, and
+// not the member whose name differs only past the cut.
+TEST(ListingFields, ACutNameChoosesItsMember) {
+  testsupport::ScratchDir scratch;
+  const std::string controls(20000, '\x01');
+  const std::string archive = (scratch / "cut.lzh").string();
+  testsupport::writeFile(archive, testsupport::rawLevel2Archive({testsupport::rawFile("a" + controls + "1.txt", "one"),
+                                                                 testsupport::rawFile("a" + controls + "2.txt", "two"),
+                                                                 testsupport::rawFile("plain.txt", "three")}));
+  const Parsed listed = parseListing(callUnlha("l -f1 " + archive).output);
+  ASSERT_EQ(listed.members.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = listed.members[i][1];
+    EXPECT_NE(unlha::findCutMark(name), std::string::npos);
+    const auto call = callUnlha("l -f1 -p1 " + archive + " " + name);
+    ASSERT_EQ(call.result, 0) << call.output.substr(0, 300);
+    const Parsed chosen = parseListing(call.output);
+    ASSERT_EQ(chosen.members.size(), 1u);
+    EXPECT_EQ(chosen.members[0][1], name);
+    EXPECT_EQ(chosen.members[0][4], "3");
+  }
 }
 
 TEST(ListingFields, TimesAreUtcInIso8601) {

@@ -138,6 +138,46 @@ TEST(ListingFormat, AHugeEscapedNameIsShownShortenedInItsMiddle) {
   EXPECT_EQ(joined(listing.member(fileMember(shorter, 1, 1))).rfind(unlha::escapeControls(shorter), 0), 0u);
 }
 
+// A comment shows at most 4,096 bytes of its escaped text, its middle cut
+// out, however many lines or escapes it holds; a short one stays whole.
+TEST(ListingFormat, AHugeCommentIsShownShortenedInItsMiddle) {
+  struct Case {
+    const char* what;
+    std::string comment;
+    bool cut;
+  };
+  std::string lines;
+  for (int i = 0; i < 30000; ++i) lines += "a\r\n";
+  const Case cases[] = {
+      {"65,000 control characters", "start" + std::string(65000, '\x01') + "end", true},
+      {"30,000 lines of one letter", "first\n" + lines + "last", true},
+      {"60,000 plain letters", std::string(60000, 'c'), true},
+      {"two short lines", "first\r\nsecond", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlha::Listing listing;
+    lha::Member member = fileMember("a", 1, 1);
+    member.comment = c.comment;
+    const std::vector<std::string> shown = linesOf(listing.member(member));
+    ASSERT_GE(shown.size(), 2u);
+    const std::string first = "  コメント: ";
+    ASSERT_EQ(shown[1].rfind(first, 0), 0u);
+    std::string text;  // the comment's lines as the table shows them, without their indent
+    for (size_t i = 1; i < shown.size(); ++i) {
+      EXPECT_LE(unlha::displayWidth(shown[i]), 80) << shown[i];
+      text += shown[i].substr(i == 1 ? first.size() : static_cast<size_t>(unlha::displayWidth(first)));
+    }
+    EXPECT_LE(shown.size(), 4096u / 2) << "a line per byte of a cut comment";
+    EXPECT_EQ(text.find("…") != std::string::npos, c.cut) << text.substr(0, 200);
+    if (c.cut) {
+      EXPECT_LT(text.size(), 4096u + 100u);
+    }
+    const std::string last = unlha::escapeControls(c.comment.substr(c.comment.size() - 3));
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+  }
+}
+
 // Headers may claim nearly 2^64 bytes each: the sums and ratios stay exact.
 TEST(ListingFormat, TotalsOfHugeClaimsDoNotWrap) {
   const uint64_t half = uint64_t{1} << 63;

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "base/progress.h"
+#include "command/messages.h"
+#include "command/parse.h"
 #include "command/verbs.h"
+#include "unlha/raw_archive.h"
 #include "unlha/scratch_dir.h"
 #include "unlha/unlha_library.h"
 #include "unlha32.h"
@@ -29,7 +32,7 @@ using testsupport::writeFile;
 
 using testsupport::unlhaProgressEntry;
 
-// Words in a random order: text that -lh7- packs slowly enough for several
+// Words in a random order: text that -lh7- -b1 packs slowly enough for several
 // progress reports.
 std::string wordText(size_t size, unsigned seed) {
   static const char* words[] = {"alpha ",  "beta ",    "gamma ",  "delta ",  "archive ", "member ",
@@ -99,9 +102,9 @@ class ProgressCancel : public ::testing::Test {
 
 TEST_F(ProgressCancel, PackingReportsGrowingProgressOnTheCallingThread) {
   Observer observer;
-  const Call call = callWithProgress("a -lh7 " + archive_ + files_, observer);
+  const Call call = callWithProgress("a -lh7 -b1 " + archive_ + files_, observer);
   ASSERT_EQ(call.result, UNLHA_OK) << call.output;
-  ASSERT_GE(observer.reports.size(), 2u) << "packing 12 MB with -lh7- took less than 100 ms?";
+  ASSERT_GE(observer.reports.size(), 2u) << "packing 12 MB with -lh7- -b1 took less than 100 ms?";
   // A loaded machine may report while the packing is still being planned:
   // total and done are 0 until the total is known, and it then stays whole.
   uint64_t last = 0;
@@ -132,7 +135,7 @@ TEST_F(ProgressCancel, NamesThatAreNotUtf8AreToldEscaped) {
     files += " " + file.string();
   }
   Observer observer;
-  const Call call = callWithProgress("a -lh7 " + archive_ + files, observer);
+  const Call call = callWithProgress("a -lh7 -b1 " + archive_ + files, observer);
   ASSERT_EQ(call.result, UNLHA_OK) << call.output;
   ASSERT_GE(observer.reports.size(), 2u);
   EXPECT_EQ(observer.reports.back().member.rfind("caf\\xE9", 0), 0u) << observer.reports.back().member;
@@ -219,6 +222,69 @@ TEST_F(ExtractCancel, CancelBeforeTheStartWritesNothing) {
   EXPECT_EQ(unlha::runCommand("d " + archive_ + " part1.txt", progress).code, unlha::kCancelled);
   EXPECT_EQ(readFile(archive_), before);
   EXPECT_EQ(namesIn(scratch_.path()), (std::set<std::string>{"arc.lzh", "in", "out"}));
+}
+
+// A pattern that chooses few members of a large archive: the headers passed
+// over unchosen hear a cancel as the chosen ones do, so that a cancel is
+// not left waiting for a million headers to go by. The archive ends in a
+// header cut short, which a walk that reads on to the end reports; a walk
+// that heard the cancel never gets there. The verbs run directly, since
+// runCommand turns every result after a cancel into kCancelled.
+class CancelWhilePassingOver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A stored member without its end marker; copies of it share one name.
+    std::string one = testsupport::rawLevel0Archive({testsupport::rawFile("skip.txt", "")});
+    one.pop_back();
+    std::string bytes;
+    bytes.reserve(kMembers * one.size() + 64);
+    for (size_t i = 0; i < kMembers; ++i) bytes += one;
+    bytes += one.substr(0, 12);
+    writeFile(archive_, bytes);
+  }
+
+  static unlha::Outcome runVerb(const std::string& text, lha::Progress& progress) {
+    try {
+      const unlha::ResolvedCommand command = unlha::resolveCommand(unlha::parseCommand(text), progress);
+      switch (command.verb) {
+        case unlha::Verb::Extract:
+        case unlha::Verb::ExtractWithPaths: return unlha::runExtract(command, progress);
+        case unlha::Verb::Test: return unlha::runTest(command, progress);
+        case unlha::Verb::List: return unlha::runList(command, progress);
+        case unlha::Verb::Delete: return unlha::runDelete(command, progress);
+        default: ADD_FAILURE() << text; return {};
+      }
+    } catch (const unlha::CommandError& e) {
+      return {e.code(), e.message().text()};
+    } catch (const lha::Error& e) {
+      return {unlha::resultOf(e), e.what()};
+    }
+  }
+
+  static constexpr size_t kMembers = 20000;
+  testsupport::ScratchDir scratch_;
+  std::string archive_ = (scratch_ / "many.lzh").string();
+};
+
+TEST_F(CancelWhilePassingOver, EveryVerbHearsItBeforeTheNextHeader) {
+  const std::string out = (scratch_ / "out").string() + "/";
+  for (const std::string& command :
+       {"x " + archive_ + " " + out + " none.txt", "e " + archive_ + " " + out + " none.txt",
+        "t " + archive_ + " none.txt", "l " + archive_ + " none.txt", "l -f1 " + archive_ + " none.txt",
+        "d " + archive_ + " none.txt"}) {
+    SCOPED_TRACE(command);
+    lha::Progress reading;
+    const unlha::Outcome read = runVerb(command, reading);
+    ASSERT_NE(read.report.find("途中で切れて"), std::string::npos) << read.report;
+
+    lha::Progress cancelled;
+    cancelled.cancel();
+    const unlha::Outcome outcome = runVerb(command, cancelled);
+    EXPECT_EQ(outcome.code, unlha::kCancelled) << outcome.report;
+    EXPECT_EQ(outcome.report.find("途中で切れて"), std::string::npos) << "read on to the end:\n" << outcome.report;
+    EXPECT_EQ(outcome.report.find("該当するメンバーがありません"), std::string::npos) << outcome.report;
+  }
+  EXPECT_FALSE(fs::exists(scratch_ / "out" / "skip.txt"));
 }
 
 }  // namespace

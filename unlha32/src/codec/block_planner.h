@@ -27,6 +27,9 @@ class BlockPlanner {
   // blocks codes[0, count) is to be written in; empty when count is 0.
   const std::vector<uint32_t>& plan(const LzCode* codes, size_t count);
 
+  // The ends of the last plan.
+  const std::vector<uint32_t>& ends() const { return ends_; }
+
   // The symbol counts of the k-th block of the last plan: the lh::kNC
   // literal/length symbols, then the position symbols (what writeBlock
   // takes, so that the codes are not counted twice).

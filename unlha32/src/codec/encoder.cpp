@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/thread_group.h"
+#include "codec/best_coder.h"
 #include "codec/bit_writer.h"
 #include "codec/block_planner.h"
 #include "codec/lz_parser.h"
@@ -83,19 +84,26 @@ struct Segment {
 };
 
 // What one thread needs to code segments: a parser, a block planner and
-// room for the codes of one segment.
+// room for the codes of one segment; or, in the best mode, its own coder.
 class SegmentCoder {
  public:
   SegmentCoder(unsigned dictionaryBits, bool best)
       : table_(positionTable(dictionaryBits)),
-        parser_(makeParser(dictionaryBits, best)),
+        parser_(best ? nullptr : makeParser(dictionaryBits)),
         planner_(table_, kPlannerChunk),
-        dictionaryBits_(dictionaryBits),
-        best_(best) {}
+        best_(best ? std::make_unique<BestCoder>(dictionaryBits, table_) : nullptr),
+        dictionaryBits_(dictionaryBits) {}
 
-  bool codes(unsigned dictionaryBits, bool best) const { return dictionaryBits == dictionaryBits_ && best == best_; }
+  bool codes(unsigned dictionaryBits, bool best) const {
+    return dictionaryBits == dictionaryBits_ && best == (best_ != nullptr);
+  }
 
   void code(Segment& s) {
+    if (best_) {
+      s.bits.clear();
+      best_->code(s.buf.data(), s.start, s.end, s.bits);
+      return;
+    }
     if (codes_.size() < s.end - s.start) codes_.resize(s.end - s.start);
     const size_t count = parser_->parse(s.buf.data(), s.start, s.end, codes_.data());
     s.bits.clear();
@@ -112,8 +120,8 @@ class SegmentCoder {
   const lh::PositionTable table_;
   std::unique_ptr<LzParser> parser_;
   BlockPlanner planner_;
+  std::unique_ptr<BestCoder> best_;
   const unsigned dictionaryBits_;
-  const bool best_;
   std::vector<LzCode> codes_;  // grows to the largest segment coded
 };
 

@@ -31,8 +31,9 @@ struct EncodeResult {
 // threads at the same time half each, so a caller may pack members in
 // parallel without multiplying the threads.
 //
-// best: parse for the smallest output (several passes over costs taken from
-// the real code lengths, a deeper search), several times slower.
+// best: the smallest output: the codes and the blocks are chosen together,
+// in rounds of a near-optimal parse under each block's own costs and a new
+// block plan (best_coder.h); many times slower.
 EncodeResult encodeLh(int dictionaryBits, Source& in, Sink& out, uint64_t giveUpAt, unsigned threads = 0,
                       bool best = false);
 

@@ -26,8 +26,7 @@ class LzParser {
   virtual size_t parse(const uint8_t* data, uint32_t start, uint32_t end, LzCode* out) = 0;
 };
 
-// The parser of a method (dictionaryBits 12, 13, 15 or 16), tuned for it;
-// best: the slowest, tightest one.
-std::unique_ptr<LzParser> makeParser(unsigned dictionaryBits, bool best = false);
+// The parser of a method (dictionaryBits 12, 13, 15 or 16), tuned for it.
+std::unique_ptr<LzParser> makeParser(unsigned dictionaryBits);
 
 }  // namespace lha

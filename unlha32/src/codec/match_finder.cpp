@@ -10,13 +10,15 @@
 // near, and the newest position with those 3 bytes is the nearest there is.
 // (head3 is kept only for parsers that want 3-byte matches.)
 //
-// Positions are int32 and a missing entry is far below any position, so
-// "too far back" and "none" are one comparison. prev_ needs no clearing: it
-// is only reached through positions inserted since the last reset(), and
-// the slot of a position inside the window is not overwritten before that
-// position leaves the window. Neither do the heads, thanks to base_ (see
-// the header): clearing them for each 32 KiB segment cost more than all the
-// searching of some inputs.
+// The heads hold int32 stamps and a missing entry is far below any
+// position, so "too far back" and "none" are one comparison. A prev_ slot
+// holds the distance to the next older position of the chain as 16 bits
+// (half the cache footprint of a position), 0xFFFF for any distance beyond
+// the window. prev_ needs no clearing: it is only reached through positions
+// inserted since the last reset(), and the slot of a position inside the
+// window is not overwritten before that position leaves the window. Neither
+// do the heads, thanks to base_ (see the header): clearing them for each
+// 32 KiB segment cost more than all the searching of some inputs.
 #include "codec/match_finder.h"
 
 #include <algorithm>
@@ -52,8 +54,8 @@ inline uint16_t load16(const uint8_t* p) {
 }
 
 // Multiplicative hashing: the top bits of the product depend on all input bits.
-inline uint32_t hash4(uint32_t seq, unsigned bits) { return (seq * 0x9E3779B1u) >> (32 - bits); }
-inline uint32_t hash3(uint32_t seq) { return ((seq & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHash3Bits); }
+constexpr uint32_t kHashMultiplier = 0x9E3779B1u;
+inline uint32_t hash3(uint32_t seq) { return ((seq & 0xFFFFFF) * kHashMultiplier) >> (32 - kHash3Bits); }
 
 // Length of the common prefix of a and b, from `len` up to `maxLength`.
 // Eight bytes at a time: the lowest set bit of the XOR of two little-endian
@@ -66,6 +68,14 @@ inline unsigned extend(const uint8_t* a, const uint8_t* b, unsigned len, unsigne
   }
   while (len < maxLength && a[len] == b[len]) ++len;
   return len;
+}
+
+// The chain link from `s` to the older position `older`: its distance,
+// 0xFFFF for any beyond the window (a link that long leads below every
+// search's limit, since the position it starts from is itself behind the
+// one searched).
+inline uint16_t link(int32_t s, int32_t older) {
+  return static_cast<uint16_t>(std::min<uint32_t>(static_cast<uint32_t>(s - older), 0xFFFF));
 }
 
 }  // namespace
@@ -81,7 +91,8 @@ MatchFinder::MatchFinder(unsigned dictionaryBits, uint32_t threeByteReach)
 
 void MatchFinder::reset(const uint8_t* data, uint32_t size) {
   data_ = data;
-  const int64_t next = int64_t{base_} + size_ + maxDistance_ + 1;
+  const int64_t window = int64_t{maxDistance_} + 1;
+  const int64_t next = (int64_t{base_} + size_ + window + window - 1) / window * window;
   if (next + size > INT32_MAX / 2) {
     std::fill(head4_.begin(), head4_.end(), kNone);
     std::fill(head3_.begin(), head3_.end(), kNone);
@@ -92,39 +103,60 @@ void MatchFinder::reset(const uint8_t* data, uint32_t size) {
   size_ = size;
 }
 
-void MatchFinder::insert(uint32_t from, uint32_t to) {
+namespace {
+
+// The insertion loop, with the tables in locals: stores through them could
+// alias the members, which would then be reloaded at every position.
+template <bool kThree>
+void insertRange(const uint8_t* data, uint32_t from, uint32_t to, int32_t base, int32_t* head4, unsigned shift,
+                 uint16_t* prev, uint32_t mask, int32_t* head3) {
   for (uint32_t pos = from; pos < to; ++pos) {
-    const uint32_t seq = load32(data_ + pos);
-    const int32_t s = stamp(pos);
-    int32_t& head = head4_[hash4(seq, hash4Bits_)];
-    prev_[static_cast<uint32_t>(s) & windowMask_] = head;
+    const uint32_t seq = load32(data + pos);
+    const int32_t s = static_cast<int32_t>(pos) + base;
+    int32_t& head = head4[(seq * kHashMultiplier) >> shift];
+    prev[pos & mask] = link(s, head);
     head = s;
-    if (threeByteReach_ != 0) head3_[hash3(seq)] = s;
+    if constexpr (kThree) head3[hash3(seq)] = s;
   }
 }
 
-// Inserts `pos`, walks its chain and calls onLonger(length, distance) for
-// each match longer than all before it (starting above `shorterThan`, and
-// above 3, so a 3-byte match comes only from head3). Returns the longest
-// length found, or 0.
+}  // namespace
+
+void MatchFinder::insert(uint32_t from, uint32_t to) {
+  if (threeByteReach_ != 0)
+    insertRange<true>(data_, from, to, base_, head4_.data(), 32 - hash4Bits_, prev_.data(), windowMask_, head3_.data());
+  else
+    insertRange<false>(data_, from, to, base_, head4_.data(), 32 - hash4Bits_, prev_.data(), windowMask_, nullptr);
+}
+
+// Inserts `pos`, walks its chain and calls
+// onLonger(length, distance) for each match longer than all before it
+// (starting above `shorterThan`, and above 3, so a 3-byte match comes only
+// from head3). Returns the longest length found, or 0.
 template <class OnLonger>
 unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth,
                              unsigned niceLength, OnLonger&& onLonger) {
-  const uint8_t* cur = data_ + pos;
+  // The walk runs on positions, not stamps: a stamp minus base_ is the
+  // position, below `limit` for every entry from before the last reset().
+  const uint8_t* const data = data_;
+  const uint16_t* const prev = prev_.data();
+  const uint32_t mask = windowMask_;
+  const int32_t base = base_;
+  const uint8_t* const cur = data + pos;
   const uint32_t seq = load32(cur);
-  const int32_t self = stamp(pos);
-  const int32_t limit = self - maxDistance_;
+  const int32_t self = static_cast<int32_t>(pos) + base;
+  const int32_t limit = static_cast<int32_t>(pos) - maxDistance_;
 
-  int32_t& head = head4_[hash4(seq, hash4Bits_)];
-  int32_t cand = head;
-  prev_[static_cast<uint32_t>(self) & windowMask_] = cand;
+  int32_t& head = head4_[(seq * kHashMultiplier) >> (32 - hash4Bits_)];
+  int32_t cand = head - base;
+  prev_[pos & mask] = link(self, head);
   head = self;
   unsigned found = 0;
   if (threeByteReach_ != 0) {
     int32_t& head3 = head3_[hash3(seq)];
     const int32_t cand3 = head3;
     head3 = self;
-    if (shorterThan < 3 && cand3 >= self - threeByteReach_ && ((load32(at(cand3)) ^ seq) & 0xFFFFFF) == 0) {
+    if (shorterThan < 3 && cand3 >= self - threeByteReach_ && ((load32(data + (cand3 - base)) ^ seq) & 0xFFFFFF) == 0) {
       onLonger(3u, static_cast<uint32_t>(self - cand3));
       found = 3;
     }
@@ -133,20 +165,22 @@ unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterT
   // only has to beat 3 even when any match would do.
   unsigned best = std::max(shorterThan, 3u);
   if (best >= maxLength) return found;
+  // A longer match must also agree at offset `best`: test that byte pair
+  // first, it rejects most candidates with one load.
+  uint16_t pair = load16(cur + best - 1);
   while (cand >= limit && depth-- != 0) {
-    const uint8_t* m = at(cand);
-    // A longer match must also agree at offset `best`: test that byte pair
-    // first, it rejects most candidates with one load.
-    if (load16(m + best - 1) == load16(cur + best - 1) && load32(m) == seq) {
+    const uint8_t* m = data + static_cast<uint32_t>(cand);
+    if (load16(m + best - 1) == pair && load32(m) == seq) {
       const unsigned len = extend(m, cur, 4, maxLength);
       if (len > best) {
         best = len;
         found = len;
-        onLonger(len, static_cast<uint32_t>(self - cand));
+        onLonger(len, pos - static_cast<uint32_t>(cand));
         if (len >= niceLength || len >= maxLength) break;
+        pair = load16(cur + best - 1);
       }
     }
-    cand = prev_[static_cast<uint32_t>(cand) & windowMask_];
+    cand -= prev[static_cast<uint32_t>(cand) & mask];
   }
   return found;
 }

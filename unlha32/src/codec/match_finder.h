@@ -55,13 +55,11 @@ class MatchFinder {
   unsigned search(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth, unsigned niceLength,
                   OnLonger&& onLonger);
 
-  // The tables hold positions plus base_, which each reset() moves past
-  // everything stored before by more than the window, so old entries read
-  // as too far back and the tables need no clearing.
-  int32_t stamp(uint32_t pos) const { return static_cast<int32_t>(pos) + base_; }
-  const uint8_t* at(int32_t stamp) const { return data_ + (stamp - base_); }
-
   const uint8_t* data_ = nullptr;
+  // The heads hold positions plus base_, which each reset() moves past
+  // everything stored before by more than the window, so old entries read
+  // as too far back and the tables need no clearing. base_ is a whole number
+  // of windows, so a position and its stamp share their slot in prev_.
   int32_t base_ = 0;
   uint32_t size_ = 0;
   int32_t threeByteReach_;
@@ -70,7 +68,7 @@ class MatchFinder {
   uint32_t windowMask_;
   std::vector<int32_t> head4_;  // newest position of each 4-byte hash
   std::vector<int32_t> head3_;  // newest position of each 3-byte hash (no chain)
-  std::vector<int32_t> prev_;   // chain link of each position in the window
+  std::vector<uint16_t> prev_;  // distance to the next older position of the chain, per window position
 };
 
 }  // namespace lha

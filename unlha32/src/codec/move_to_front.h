@@ -8,7 +8,8 @@
 // step: those bytes' distinct values, latest first, go to the front, and the
 // rest of the list keeps its order behind them. Finding the distinct values
 // is one backwards walk over the new bytes; only the list's prefix up to the
-// furthest of them moves. Each output byte is thus looked at once, and each
+// furthest of them moves. Each output byte is thus looked at at most once
+// (the window leaves out those that cannot change the list), and each
 // literal costs about its index.
 #pragma once
 
@@ -20,6 +21,12 @@ namespace lha {
 
 class MoveToFront {
  public:
+  // Output bytes [from, to) that the list has not seen yet.
+  struct Piece {
+    const uint8_t* from;
+    const uint8_t* to;
+  };
+
   // 0x20..0x7F, 0x00..0x1F, 0xA0..0xDF, 0x80..0x9F, 0xE0..0xFF.
   MoveToFront() {
     unsigned i = 0;
@@ -33,10 +40,61 @@ class MoveToFront {
     run(0xE0, 0xFF);
   }
 
-  // Moves the bytes [from, to), output since the list was last used, to the
-  // front as if each had been moved in turn.
+  // Moves the bytes [from, to) to the front as if each had been moved in turn.
   [[gnu::always_inline]] void catchUp(const uint8_t* from, const uint8_t* to) {
-    if (from != to) moveToFront(from, to);
+    if (from != to) {
+      const Piece piece{from, to};
+      catchUp(&piece, 1);
+    }
+  }
+  // The same for the pieces' bytes, pieces[0] the earliest; none is empty.
+  [[gnu::noinline]] void catchUp(const Piece* pieces, unsigned count) {
+    // The distinct values, latest first. Without branches: a value already
+    // seen is written and then overwritten by the next.
+    uint8_t* const next = next_;
+    uint8_t* const seen = seen_;
+    unsigned distinct = 0;
+    const auto walk = [&](uint8_t b) {
+      next[distinct] = b;
+      distinct += 1u - seen[b];
+      seen[b] = 1;
+    };
+    for (unsigned i = count; i-- > 0;) {
+      const uint8_t* const from = pieces[i].from;
+      const uint8_t* p = pieces[i].to;
+      for (; p - from >= 4; p -= 4) {
+        walk(p[-1]);
+        walk(p[-2]);
+        walk(p[-3]);
+        walk(p[-4]);
+      }
+      while (p != from) walk(*--p);
+      if (distinct == 256) break;
+    }
+    // Then the old list without them, up to where the last of them stood;
+    // from there on nothing moves. Four entries a step: the entries taken
+    // past the last one found are copied to where they already are. Each
+    // mark is cleared on the way, ready for the next time.
+    unsigned write = distinct;
+    unsigned found = 0;
+    unsigned end = 0;
+    const auto keep = [&](unsigned at) {
+      const uint8_t b = list_[at];
+      const unsigned member = seen[b];
+      seen[b] = 0;
+      next[write] = b;
+      write += 1u - member;
+      found += member;
+    };
+    while (found < distinct) {  // keep() counts what it finds
+      keep(end);
+      keep(end + 1);
+      keep(end + 2);
+      keep(end + 3);
+      end += 4;
+    }
+    std::memcpy(next + end, list_ + end, 8);
+    for (unsigned i = 0; i < end; i += 8) std::memcpy(list_ + i, next + i, 8);
   }
 
   // The byte at index k (0..255), moved to the front.
@@ -72,43 +130,10 @@ class MoveToFront {
   }
 
  private:
-  [[gnu::noinline]] void moveToFront(const uint8_t* from, const uint8_t* to) {
-    if (++stamp_ == 0) {
-      std::memset(seen_, 0, sizeof seen_);
-      stamp_ = 1;
-    }
-    // The distinct values, latest first. Without branches: a value already
-    // seen is written and then overwritten by the next.
-    uint8_t next[256 + kSlack];
-    unsigned distinct = 0;
-    for (const uint8_t* p = to; p != from && distinct < 256;) {
-      const uint8_t b = *--p;
-      const unsigned fresh = seen_[b] != stamp_;
-      seen_[b] = stamp_;
-      next[distinct] = b;
-      distinct += fresh;
-    }
-    // Then the old list without them, up to where the last of them stood;
-    // from there on nothing moves.
-    unsigned write = distinct;
-    unsigned end = 0;
-    for (unsigned found = 0; found < distinct; ++end) {
-      const uint8_t b = list_[end];
-      const unsigned member = seen_[b] == stamp_;
-      next[write] = b;
-      write += 1 - member;
-      found += member;
-    }
-    // Copied back in whole words: the word that reaches past `end` carries
-    // the old entries there.
-    std::memcpy(next + end, list_ + end, 8);
-    for (unsigned i = 0; i < end; i += 8) std::memcpy(list_ + i, next + i, 8);
-  }
-
   static constexpr unsigned kSlack = 8;  // room for the word-wise copies past entry 255
   alignas(8) uint8_t list_[256 + kSlack] = {};
-  uint8_t seen_[256] = {};  // == stamp_: seen in the current catchUp()
-  uint8_t stamp_ = 0;
+  alignas(8) uint8_t next_[256 + kSlack];  // the new list's front, while catching up
+  uint8_t seen_[256] = {};                 // 1: among the distinct values, while catching up
 };
 
 }  // namespace lha

@@ -20,9 +20,13 @@ std::string_view withoutFinalSlash(std::string_view path) {
 MemberFilter::MemberFilter(const std::vector<std::string>& patterns, bool exact) {
   all_ = patterns.empty();
   empty_ = patterns.empty();
+  exactNames_ = exact;
   for (const std::string& text : patterns) {
     if (exact) {
-      exact_.emplace(withoutFinalSlash(unescapeField(text)));
+      if (findCutMark(text) != std::string::npos)
+        cut_.emplace(withoutFinalSlash(text));
+      else
+        exact_.emplace(withoutFinalSlash(unescapeField(text)));
       continue;
     }
     // "sub/" names the folder "sub", as "sub" does.
@@ -38,7 +42,10 @@ MemberFilter::MemberFilter(const std::vector<std::string>& patterns, bool exact)
 
 bool MemberFilter::matches(const lha::Member& member) const {
   if (all_) return true;
-  if (!exact_.empty()) return exact_.count(std::string(withoutFinalSlash(member.path))) > 0;
+  if (exactNames_) {
+    const std::string path(withoutFinalSlash(member.path));
+    return exact_.count(path) > 0 || (!cut_.empty() && cut_.count(listedText(path)) > 0);
+  }
   // The member's path, then each folder above it: "a/b/c", "a/b", "a". A
   // folder member's path may end with "/", which names the same folder.
   std::string_view path = withoutFinalSlash(member.path);
@@ -74,58 +81,83 @@ lha::ReaderOptions telling(Report& report, bool salvage) {
   return {salvage, [&report](const lha::SkippedRegion& region) { tellSkipped(report, region); }};
 }
 
-void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::string& patterns, Report& report) {
-  if (chosen == 0 && !filter.choosesAll()) report.fail(kNoMatch, {"該当するメンバーがありません", patterns, ""});
+// After a cancel the walk ended early: that it chose nothing says nothing.
+void tellWhenNoneChosen(uint64_t chosen, const MemberFilter& filter, const std::string& patterns, Report& report,
+                        const lha::Progress& progress) {
+  if (chosen == 0 && !filter.choosesAll() && !progress.cancelled())
+    report.fail(kNoMatch, {"該当するメンバーがありません", patterns, ""});
+}
+
+// The walk over the headers that every pass here makes: each member in order
+// to `visit` until it returns false, a cancel in `progress` heard before
+// every header (so also while the headers that a pattern does not choose are
+// passed over, a million of them or more), a member without a name given to
+// `nameless`, which rethrows to end the walk or returns to read on.
+void walkHeaders(lha::ArchiveReader& reader, const lha::Progress* progress,
+                 const std::function<void(const lha::Error&)>& nameless,
+                 const std::function<bool(const lha::Member&)>& visit) {
+  lha::Member member;
+  for (;;) {
+    if (progress != nullptr) progress->check();
+    try {
+      if (!reader.next(member)) return;
+    } catch (const lha::Error& e) {
+      if (e.kind() != lha::ErrorKind::EmptyName) throw;
+      nameless(e);
+      continue;
+    }
+    if (!visit(member)) return;
+  }
 }
 
 }  // namespace
 
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, lha::NameEncoding names,
+                         Report& report, lha::NameEncoding names, const lha::Progress& progress,
                          const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit, bool salvage) {
   uint64_t chosen = 0;
   try {
     lha::ArchiveReader reader(archive, telling(report, salvage));
     reader.setNameEncoding(names);
-    lha::Member member;
-    for (;;) {
-      try {
-        if (!reader.next(member)) break;
-      } catch (const lha::Error& e) {
-        if (e.kind() != lha::ErrorKind::EmptyName) throw;
-        report.fail(e);  // that member is lost; the others are not
-        continue;
-      }
-      if (!filter.matches(member)) continue;
-      ++chosen;
-      if (!visit(reader, member)) break;
-    }
+    walkHeaders(
+        reader, &progress, [&](const lha::Error& e) { report.fail(e); },  // that member is lost; the others are not
+        [&](const lha::Member& member) {
+          if (!filter.matches(member)) return true;
+          ++chosen;
+          return visit(reader, member);
+        });
   } catch (const lha::Error& e) {
     report.fail(e);
   }
-  tellWhenNoneChosen(chosen, filter, patterns, report);
+  tellWhenNoneChosen(chosen, filter, patterns, report, progress);
 }
 
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit, bool salvage) {
+                         lha::NameEncoding names, const lha::Progress& progress,
+                         const std::function<bool(const lha::Member&)>& visit, bool salvage) {
   if (!known) {
     forEachChosenMember(
-        archive, filter, patterns, report, names,
+        archive, filter, patterns, report, names, progress,
         [&](lha::ArchiveReader&, const lha::Member& member) { return visit(member); }, salvage);
     return;
   }
   uint64_t chosen = 0;
-  for (const lha::Member& member : *known) {
-    if (!filter.matches(member)) continue;
-    ++chosen;
-    if (!visit(member)) break;
+  try {
+    for (const lha::Member& member : *known) {
+      progress.check();
+      if (!filter.matches(member)) continue;
+      ++chosen;
+      if (!visit(member)) break;
+    }
+  } catch (const lha::Error& e) {
+    report.fail(e);
   }
-  tellWhenNoneChosen(chosen, filter, patterns, report);
+  tellWhenNoneChosen(chosen, filter, patterns, report, progress);
 }
 
 bool visitHeaders(const std::string& archive, lha::NameEncoding names,
-                  const std::function<void(const lha::Member&)>& visit, bool salvage) {
+                  const std::function<void(const lha::Member&)>& visit, bool salvage, const lha::Progress* progress) {
   bool lost = false;
   try {
     // A member without a name is passed over here, but then the headers are
@@ -136,16 +168,12 @@ bool visitHeaders(const std::string& archive, lha::NameEncoding names,
     options.skipped = [&](const lha::SkippedRegion&) { lost = true; };
     lha::ArchiveReader reader(archive, options);
     reader.setNameEncoding(names);
-    lha::Member member;
-    for (;;) {
-      try {
-        if (!reader.next(member)) break;
-        visit(member);
-      } catch (const lha::Error& e) {
-        if (e.kind() != lha::ErrorKind::EmptyName) throw;
-        lost = true;
-      }
-    }
+    walkHeaders(
+        reader, progress, [&](const lha::Error&) { lost = true; },
+        [&](const lha::Member& member) {
+          visit(member);
+          return true;
+        });
   } catch (const lha::Error& e) {
     if (e.kind() == lha::ErrorKind::Cancelled) throw;
     return false;
@@ -157,12 +185,7 @@ std::vector<lha::Member> readHeaders(const std::string& archive, lha::NameEncodi
                                      const lha::Progress* progress) {
   std::vector<lha::Member> members;
   const bool read = visitHeaders(
-      archive, names,
-      [&](const lha::Member& member) {
-        if (progress != nullptr) progress->check();
-        members.push_back(member);
-      },
-      salvage);
+      archive, names, [&](const lha::Member& member) { members.push_back(member); }, salvage, progress);
   if (whole != nullptr) *whole = read;
   return members;
 }
@@ -173,17 +196,16 @@ std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::N
   try {
     lha::ArchiveReader reader(archive, telling(report, salvage));
     reader.setNameEncoding(names);
-    lha::Member member;
-    for (;;) {
-      try {
-        if (!reader.next(member)) break;
-        if (progress != nullptr) progress->check();
-        members.push_back(member);
-      } catch (const lha::Error& e) {
-        if (!salvage || e.kind() != lha::ErrorKind::EmptyName) throw;
-        report.fail(e);
-      }
-    }
+    walkHeaders(
+        reader, progress,
+        [&](const lha::Error& e) {
+          if (!salvage) throw e;
+          report.fail(e);
+        },
+        [&](const lha::Member& member) {
+          members.push_back(member);
+          return true;
+        });
   } catch (const lha::Error& e) {
     if (salvage) failWith(e);
     refuseRewrite(e);
@@ -191,8 +213,9 @@ std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::N
   return members;
 }
 
-bool nextMemberToRewrite(lha::ArchiveReader& reader, lha::Member& member) {
+bool nextMemberToRewrite(lha::ArchiveReader& reader, lha::Member& member, const lha::Progress& progress) {
   for (;;) {
+    progress.check();
     try {
       return reader.next(member);
     } catch (const lha::Error& e) {

@@ -25,7 +25,8 @@ namespace unlha {
 // costs one look-up per member and folder above it. With `exact` (-p1) each
 // name is a whole stored path as the listing for programs writes it (its
 // escapes undone), case, "*" and "?" and all, so that a caller that names
-// the members it has listed chooses just those (and nothing below them).
+// the members it has listed chooses just those (and nothing below them); a
+// name the listing cut (listedText) chooses the members it was cut from.
 class MemberFilter {
  public:
   explicit MemberFilter(const std::vector<std::string>& patterns, bool exact = false);
@@ -40,6 +41,8 @@ class MemberFilter {
   std::unordered_set<std::string> paths_;  // folded names with "/", matched against the whole path
   std::unordered_set<std::string> names_;  // other folded names, matched against the last component
   std::unordered_set<std::string> exact_;  // with -p1: whole paths, without a final "/"
+  std::unordered_set<std::string> cut_;    // with -p1: names as the listing cut them
+  bool exactNames_ = false;
   bool all_ = true;
   bool empty_ = true;
 };
@@ -50,10 +53,11 @@ class MemberFilter {
 // patterns that chose no member (`patterns` is their text, for the message).
 // `names`, here and below: the encoding of the archive's names (the switch
 // -n, docs/names.md). `salvage`, here and below: -s1, reading on past damage,
-// each stretch passed over told in the report.
+// each stretch passed over told in the report. A cancel in `progress` is
+// heard before every header, chosen or not, and ends the walk as a failure.
 class Report;
 void forEachChosenMember(const std::string& archive, const MemberFilter& filter, const std::string& patterns,
-                         Report& report, lha::NameEncoding names,
+                         Report& report, lha::NameEncoding names, const lha::Progress& progress,
                          const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit,
                          bool salvage = false);
 
@@ -62,15 +66,17 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
 // otherwise by reading the archive.
 void forEachChosenHeader(const std::string& archive, const std::optional<std::vector<lha::Member>>& known,
                          const MemberFilter& filter, const std::string& patterns, Report& report,
-                         lha::NameEncoding names, const std::function<bool(const lha::Member&)>& visit,
-                         bool salvage = false);
+                         lha::NameEncoding names, const lha::Progress& progress,
+                         const std::function<bool(const lha::Member&)>& visit, bool salvage = false);
 
 // Visits the header of every member, in order, holding none of them. Stops
 // quietly at the first damage (with `salvage`, goes on past it), which the
 // verb's own pass then reports; returns whether it read to the end without
-// damage. A cancel thrown by `visit` passes.
+// damage. A cancel in `progress` (heard at every header) or thrown by `visit`
+// passes.
 bool visitHeaders(const std::string& archive, lha::NameEncoding names,
-                  const std::function<void(const lha::Member&)>& visit, bool salvage = false);
+                  const std::function<void(const lha::Member&)>& visit, bool salvage = false,
+                  const lha::Progress* progress = nullptr);
 
 // The headers of every member, in order, as visitHeaders reads them; `whole`
 // tells whether it read to the end without damage.
@@ -87,6 +93,7 @@ std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::N
 
 // The next of those members for the pass that copies them, from a reader
 // opened with ReaderOptions{salvage}: the same members, in the same order.
-bool nextMemberToRewrite(lha::ArchiveReader& reader, lha::Member& member);
+// A cancel in `progress` is heard before each, the members left out too.
+bool nextMemberToRewrite(lha::ArchiveReader& reader, lha::Member& member, const lha::Progress& progress);
 
 }  // namespace unlha

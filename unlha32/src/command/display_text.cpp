@@ -4,8 +4,6 @@
 // made for.
 #include "command/display_text.h"
 
-#include <cstdio>
-
 #include "base/utf8.h"
 
 namespace unlha {
@@ -47,12 +45,6 @@ bool inRanges(const Range (&ranges)[N], char32_t code) {
   for (const Range& r : ranges)
     if (code >= r.first && code <= r.last) return true;
   return false;
-}
-
-void appendHex(std::string& out, unsigned value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "\\x%02X", value & 0xFF);
-  out += buffer;
 }
 
 bool isControl(char32_t code) { return code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F); }
@@ -106,6 +98,12 @@ bool plainAscii(std::string_view text) {
 }
 
 }  // namespace
+
+void appendHex(std::string& out, unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const char escape[] = {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+  out.append(escape, sizeof escape);
+}
 
 std::string escapeControls(std::string_view text) {
   if (plainAscii(text)) return std::string(text);

@@ -16,6 +16,9 @@ namespace unlha {
 // UTF-8 as "\xHH". Everything else as it is.
 std::string escapeControls(std::string_view text);
 
+// Appends "\xHH", HH the byte in upper-case hexadecimal.
+void appendHex(std::string& out, unsigned char byte);
+
 // Display columns of one character: 2 for East Asian wide and full-width
 // characters, 0 for combining marks, 1 otherwise.
 int characterWidth(char32_t code);

@@ -24,23 +24,39 @@ std::string figures(const std::string& original, const std::string& packed, cons
          padRight(method, 5) + " " + padRight(crc, 4) + " ";
 }
 
-// A member's comment under its figures: each of its lines (cut to fit) on
-// a line of its own, the first after "  コメント: ", the rest indented as far.
-std::string commentLines(const std::string& comment) {
-  if (comment.empty()) return {};
-  const std::string first = "  コメント: ";
-  const std::string rest(static_cast<size_t>(displayWidth(first)), ' ');
-  std::string out;
+// A comment as the table shows it: each line escaped, the lines joined by
+// "\n" (CR LF, LF or CR ends a line), the whole at most kShownTextBytes, its
+// middle cut out ("…").
+std::string shownComment(const std::string& comment) {
+  std::string shown;
   size_t begin = 0;
   while (begin < comment.size()) {
     size_t end = comment.find_first_of("\r\n", begin);
     if (end == std::string::npos) end = comment.size();
-    const std::string text = escapeControls(std::string_view(comment).substr(begin, end - begin));
-    if (!text.empty())
-      for (const std::string& piece : splitToColumns(text, kListingColumns - displayWidth(rest)))
-        out += (out.empty() ? first : rest) + piece + "\n";
-    // CR LF, LF or CR ends a line.
+    if (!shown.empty()) shown += '\n';
+    shown += escapeControls(std::string_view(comment).substr(begin, end - begin));
     begin = end + (comment.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return cutMiddle(shown, kShownTextBytes, kEllipsis);
+}
+
+// A member's comment under its figures: each of its lines (cut to fit) on
+// a line of its own, the first after "  コメント: ", the rest indented as far;
+// empty lines left out.
+std::string commentLines(const std::string& comment) {
+  if (comment.empty()) return {};
+  const std::string first = "  コメント: ";
+  const std::string rest(static_cast<size_t>(displayWidth(first)), ' ');
+  const std::string shown = shownComment(comment);
+  std::string out;
+  for (size_t begin = 0; begin <= shown.size();) {
+    size_t end = shown.find('\n', begin);
+    if (end == std::string::npos) end = shown.size();
+    if (end > begin)
+      for (const std::string& piece :
+           splitToColumns(std::string_view(shown).substr(begin, end - begin), kListingColumns - displayWidth(rest)))
+        out += (out.empty() ? first : rest) + piece + "\n";
+    begin = end + 1;
   }
   return out;
 }
@@ -141,10 +157,6 @@ std::string Listing::header() const {
   return figures("原サイズ", "圧縮サイズ", "圧縮率", "日付       時刻", "方式", "CRC") + "名前\n" + kRule + "\n";
 }
 
-namespace {
-constexpr size_t kShownNameBytes = 4096;
-}  // namespace
-
 std::string Listing::member(const lha::Member& member) {
   ++count_;
   original_ += member.originalSize;
@@ -153,10 +165,7 @@ std::string Listing::member(const lha::Member& member) {
   std::string name = member.path;
   if (member.kind == lha::MemberKind::Directory) name += "/";
   if (member.kind == lha::MemberKind::Symlink) name += " -> " + member.linkTarget;
-  // Escaping may make a name four times its length, and a header holds up
-  // to 64 KiB of it: the table shows at most kShownNameBytes of each name,
-  // its middle cut out ("…"), so that a listing stays near the archive's size.
-  name = name.size() * 4 > kShownNameBytes ? shortenMiddle(name, kShownNameBytes) : escapeControls(name);
+  name = shortenMiddle(name, kShownTextBytes);
 
   static constexpr char kHex[] = "0123456789ABCDEF";
   const char crc[] = {kHex[member.crc >> 12], kHex[(member.crc >> 8) & 0xF], kHex[(member.crc >> 4) & 0xF],

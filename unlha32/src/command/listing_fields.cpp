@@ -6,16 +6,12 @@
 #include <iterator>
 
 #include "base/utf8.h"
+#include "command/display_text.h"
+#include "command/message.h"
 
 namespace unlha {
 
 namespace {
-
-void appendHex(std::string& out, unsigned char byte) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "\\x%02X", byte);
-  out += buffer;
-}
 
 const char* kindText(lha::MemberKind kind) {
   switch (kind) {
@@ -95,6 +91,18 @@ std::string escapeField(std::string_view text) {
   return out;
 }
 
+std::string listedText(std::string_view text) {
+  std::string field = escapeField(text);
+  if (field.size() <= kShownTextBytes || field.size() <= text.size()) return field;
+  return cutMiddle(field, kShownTextBytes, kCutMark);
+}
+
+size_t findCutMark(std::string_view field) {
+  for (size_t pos = field.find('\\'); pos != std::string_view::npos; pos = field.find('\\', pos + 2))
+    if (field.compare(pos, kCutMark.size(), kCutMark) == 0) return pos;
+  return std::string_view::npos;
+}
+
 std::string isoTimeText(int64_t seconds) {
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm parts{};
@@ -125,9 +133,9 @@ std::string ListingFields::member(const lha::Member& member) {
   const std::string os = member.osId == '\0' ? std::string() : escapeField(std::string_view(&member.osId, 1));
   const std::string fields[] = {
       "member",
-      escapeField(member.path),
+      listedText(member.path),
       kindText(member.kind),
-      member.kind == lha::MemberKind::Symlink ? escapeField(member.linkTarget) : std::string(),
+      member.kind == lha::MemberKind::Symlink ? listedText(member.linkTarget) : std::string(),
       std::to_string(member.originalSize),
       std::to_string(member.packedSize),
       escapeField(member.method),
@@ -137,7 +145,7 @@ std::string ListingFields::member(const lha::Member& member) {
       std::to_string(member.headerLevel),
       mode,
       attributes,
-      escapeField(member.comment),
+      listedText(member.comment),
   };
   std::string line = fields[0];
   for (size_t i = 1; i < std::size(fields); ++i) line += '\t' + fields[i];

@@ -43,6 +43,21 @@ class ListingFields {
 // stands for exactly one byte.
 std::string escapeField(std::string_view text);
 
+// A name, link target or comment as its field: escapeField, and where the
+// escapes make a text longer than kShownTextBytes longer still, that text
+// cut to kShownTextBytes in its middle with kCutMark where the middle was,
+// so that the listing grows no faster than the archive. A text that needs
+// no escapes stays whole however long.
+std::string listedText(std::string_view text);
+
+// What stands where a field was cut: an escape that escapeField never
+// writes, so that a reader tells a cut field.
+inline constexpr std::string_view kCutMark = "\\…";
+
+// Where a field holds kCutMark read as an escape (not "\\\\" before "…"):
+// where it was cut; npos when it was not.
+size_t findCutMark(std::string_view field);
+
 // The stored text of a field: escapeField undone. An escape it does not know
 // (a lone "\\" at the end, "\\q") stands for its characters as written.
 std::string unescapeField(std::string_view field);

@@ -42,7 +42,7 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
     reader.setNameEncoding(command.switches.nameEncoding);
     lha::Member member;
     removed = kept = 0;  // as the archive stands under the lock
-    while (nextMemberToRewrite(reader, member)) {
+    while (nextMemberToRewrite(reader, member, progress)) {
       if (filter.matches(member)) {
         ++removed;
         continue;

@@ -159,8 +159,8 @@ class ExtractJob {
     const MemberFilter filter(command_.names, command_.switches.exactNames);
     forEachChosenHeader(
         command_.archive, command_.headers, filter, command_.namesText, report_, command_.switches.nameEncoding,
+        progress_,
         [&](const lha::Member& member) {
-          progress_.check();
           planMember(member);
           return true;
         },

@@ -57,9 +57,8 @@ Outcome runList(const ResolvedCommand& command, lha::Progress& progress) {
   lines.append(forPrograms ? fields.header() : table.header());
   Report report;
   forEachChosenHeader(
-      command.archive, command.headers, filter, command.namesText, report, command.switches.nameEncoding,
+      command.archive, command.headers, filter, command.namesText, report, command.switches.nameEncoding, progress,
       [&](const lha::Member& member) {
-        progress.check();
         lines.append(forPrograms ? fields.member(member) : table.member(member));
         return true;
       },

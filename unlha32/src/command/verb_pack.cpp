@@ -143,7 +143,7 @@ class PackJob {
       reader.setNameEncoding(switches_.nameEncoding);
       lha::Member member;
       for (size_t i = 0; i < members.size(); ++i) {
-        if (!nextMemberToRewrite(reader, member))
+        if (!nextMemberToRewrite(reader, member, progress_))
           throw CommandError(kCorrupt, {"書庫が途中で変わりました", archive_, ""});
         if (replacement[i] == kDropped) continue;
         if (replacement[i] >= 0) {

@@ -22,12 +22,17 @@ Outcome runPrint(const ResolvedCommand& command, lha::Progress& progress) {
   Report report;
   uint64_t printed = 0, bytes = 0;
   FdSink out(kStandardOutput, "標準出力");
-  visitHeaders(command.archive, command.switches.nameEncoding, [&](const lha::Member& member) {
-    if (member.kind == lha::MemberKind::File && filter.matches(member)) progress.addTotal(member.originalSize);
-  });
-  forEachChosenMember(command.archive, filter, command.namesText, report, command.switches.nameEncoding,
+  uint64_t total = 0;
+  visitHeaders(
+      command.archive, command.switches.nameEncoding,
+      [&](const lha::Member& member) {
+        if (member.kind == lha::MemberKind::File && filter.matches(member))
+          total = lha::Progress::addSaturating(total, member.originalSize);
+      },
+      false, &progress);
+  progress.addTotal(total);
+  forEachChosenMember(command.archive, filter, command.namesText, report, command.switches.nameEncoding, progress,
                       [&](lha::ArchiveReader& reader, const lha::Member& member) {
-                        progress.check();
                         if (member.kind != lha::MemberKind::File) return true;
                         progress.setMember(member.path);
                         try {

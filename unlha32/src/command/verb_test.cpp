@@ -17,16 +17,14 @@ Outcome runTest(const ResolvedCommand& command, lha::Progress& progress) {
   visitHeaders(
       command.archive, names,
       [&](const lha::Member& member) {
-        progress.check();
         if (member.kind == lha::MemberKind::File && filter.matches(member))
           total = lha::Progress::addSaturating(total, member.originalSize);
       },
-      salvage);
+      salvage, &progress);
   progress.addTotal(total);
   forEachChosenMember(
-      command.archive, filter, command.namesText, report, names,
+      command.archive, filter, command.namesText, report, names, progress,
       [&](lha::ArchiveReader& reader, const lha::Member& member) {
-        progress.check();
         if (member.kind != lha::MemberKind::File) return true;
         progress.setMember(member.path);
         ++tested;
