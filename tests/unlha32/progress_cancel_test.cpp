@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/archive_reader.h"
 #include "base/progress.h"
 #include "command/messages.h"
 #include "command/parse.h"
@@ -285,6 +286,44 @@ TEST_F(CancelWhilePassingOver, EveryVerbHearsItBeforeTheNextHeader) {
     EXPECT_EQ(outcome.report.find("該当するメンバーがありません"), std::string::npos) << outcome.report;
   }
   EXPECT_FALSE(fs::exists(scratch_ / "out" / "skip.txt"));
+}
+
+// The reader scans the file for a header with salvage, and after the end
+// marker for headers that follow it. A stretch of "-lh5-" candidates that
+// all fail to parse takes seconds per hundred megabytes, so the scan hears a
+// cancel at each chunk it reads; without one it would find "b.txt" behind.
+TEST(CancelWhileScanning, TheReaderHearsItWhileItLooksForAHeader) {
+  std::string candidates;
+  for (int i = 0; i < 20000; ++i) candidates += std::string("\x20\x00-lh5-", 7) + std::string(16, '\0');
+  const std::string first = testsupport::rawLevel0Archive({testsupport::rawFile("a.txt", "a")});
+  const std::string last = testsupport::rawLevel0Archive({testsupport::rawFile("b.txt", "b")});
+  struct Case {
+    const char* what;
+    std::string archive;
+    bool salvage;
+  };
+  const Case cases[] = {
+      {"after the end marker", first + candidates + last, false},
+      {"over a damaged stretch, with salvage", first.substr(0, first.size() - 1) + candidates + last, true},
+  };
+  testsupport::ScratchDir scratch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = scratch / "scan.lzh";
+    writeFile(path, c.archive);
+    lha::Progress progress;
+    progress.cancel();
+    lha::ArchiveReader reader(path.string(), lha::ReaderOptions{c.salvage, {}, &progress});
+    lha::Member member;
+    ASSERT_TRUE(reader.next(member));
+    EXPECT_EQ(member.path, "a.txt");
+    try {
+      reader.next(member);
+      ADD_FAILURE() << "read on to " << member.path;
+    } catch (const lha::Error& e) {
+      EXPECT_EQ(e.kind(), lha::ErrorKind::Cancelled) << e.what();
+    }
+  }
 }
 
 }  // namespace

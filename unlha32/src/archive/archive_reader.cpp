@@ -222,11 +222,14 @@ std::optional<Member> validHeaderAt(const ReadAt& read, uint64_t offset, uint64_
 // The first offset at or after `from` where a valid header starts. Every
 // byte is looked at once; only those with a method's dashes at offsets 2
 // and 6 are tried as headers.
-std::optional<uint64_t> findValidHeader(const FileHandle& file, const ReadAt& read, uint64_t from, uint64_t fileSize) {
+std::optional<uint64_t> findValidHeader(const FileHandle& file, const ReadAt& read, uint64_t from, uint64_t fileSize,
+                                        const Progress* progress) {
   constexpr size_t kChunk = 64 * 1024;
   constexpr size_t kOverlap = 22;
   std::vector<uint8_t> buffer(kChunk + kOverlap);
   for (uint64_t base = from; base < fileSize; base += kChunk) {
+    // A chunk of candidates that all fail to parse takes milliseconds.
+    if (progress != nullptr) progress->check();
     const size_t n = file.readAt(base, buffer.data(), buffer.size());
     if (n < kOverlap) return std::nullopt;
     const size_t last = std::min(n - kOverlap, kChunk - 1);  // the last start looked at in this chunk
@@ -309,14 +312,14 @@ struct ArchiveReader::Impl {
     const size_t got = read(end, head, sizeof head);
     if (head[0] == 0 && looksLikeHeader(head, got))
       throw Error(ErrorKind::Corrupt, "a header whose first byte is 0").withPath(file.path()).withOffset(end);
-    if (findValidHeader(file, read, end + 1, fileSize))
+    if (findValidHeader(file, read, end + 1, fileSize, options.progress))
       throw Error(ErrorKind::HeadersAfterEnd, "headers after the end marker").withPath(file.path()).withOffset(end);
   }
 
   // After the chain broke at `from` (why: `cause`), goes on at the next
   // valid header; false when there is none.
   bool salvageFrom(uint64_t from, const Error& cause) {
-    const std::optional<uint64_t> found = findValidHeader(file, read, from + 1, fileSize);
+    const std::optional<uint64_t> found = findValidHeader(file, read, from + 1, fileSize, options.progress);
     if (options.skipped) options.skipped(SkippedRegion{from, found.value_or(fileSize), cause});
     if (!found) return false;
     nextHeader = *found;
@@ -344,7 +347,7 @@ ArchiveReader::ArchiveReader(FileHandle file, ReaderOptions options)
     }
   }
   if (!first && d.options.salvage) {
-    first = findValidHeader(d.file, d.read, 0, d.fileSize);
+    first = findValidHeader(d.file, d.read, 0, d.fileSize, d.options.progress);
     if (first && d.options.skipped)
       d.options.skipped(
           SkippedRegion{0, *first, Error(ErrorKind::Corrupt, "no header at the start").withPath(path).withOffset(0)});

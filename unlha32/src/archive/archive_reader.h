@@ -29,6 +29,7 @@
 
 #include "base/error.h"
 #include "base/file_handle.h"
+#include "base/progress.h"
 #include "base/stream.h"
 #include "format/member.h"
 #include "format/names.h"
@@ -46,6 +47,9 @@ struct SkippedRegion {
 struct ReaderOptions {
   bool salvage = false;
   std::function<void(const SkippedRegion&)> skipped;  // may be empty
+  // Heard while the reader scans the file for a header (with salvage, and
+  // after the end marker), a stretch that may be gigabytes long; may be null.
+  const Progress* progress = nullptr;
 };
 
 class ArchiveReader {

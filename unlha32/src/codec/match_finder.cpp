@@ -129,13 +129,10 @@ void MatchFinder::insert(uint32_t from, uint32_t to) {
     insertRange<false>(data_, from, to, base_, head4_.data(), 32 - hash4Bits_, prev_.data(), windowMask_, nullptr);
 }
 
-// Inserts `pos`, walks its chain and calls
-// onLonger(length, distance) for each match longer than all before it
-// (starting above `shorterThan`, and above 3, so a 3-byte match comes only
-// from head3). Returns the longest length found, or 0.
-template <class OnLonger>
-unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth,
-                             unsigned niceLength, OnLonger&& onLonger) {
+// A 3-byte match comes only from head3: the chain has to beat 3 even when
+// any match would do.
+unsigned MatchFinder::find(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth, unsigned niceLength,
+                           uint32_t* distance) {
   // The walk runs on positions, not stamps: a stamp minus base_ is the
   // position, below `limit` for every entry from before the last reset().
   const uint8_t* const data = data_;
@@ -157,7 +154,7 @@ unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterT
     const int32_t cand3 = head3;
     head3 = self;
     if (shorterThan < 3 && cand3 >= self - threeByteReach_ && ((load32(data + (cand3 - base)) ^ seq) & 0xFFFFFF) == 0) {
-      onLonger(3u, static_cast<uint32_t>(self - cand3));
+      *distance = static_cast<uint32_t>(self - cand3);
       found = 3;
     }
   }
@@ -175,7 +172,7 @@ unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterT
       if (len > best) {
         best = len;
         found = len;
-        onLonger(len, pos - static_cast<uint32_t>(cand));
+        *distance = pos - static_cast<uint32_t>(cand);
         if (len >= niceLength || len >= maxLength) break;
         pair = load16(cur + best - 1);
       }
@@ -183,21 +180,6 @@ unsigned MatchFinder::search(uint32_t pos, unsigned maxLength, unsigned shorterT
     cand -= prev[static_cast<uint32_t>(cand) & mask];
   }
   return found;
-}
-
-unsigned MatchFinder::find(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth, unsigned niceLength,
-                           uint32_t* distance) {
-  return search(pos, maxLength, shorterThan, depth, niceLength, [distance](unsigned, uint32_t d) { *distance = d; });
-}
-
-unsigned MatchFinder::findAll(uint32_t pos, unsigned maxLength, unsigned depth, unsigned niceLength, Match* out) {
-  unsigned count = 0;
-  search(pos, maxLength, 0, depth, niceLength, [&](unsigned length, uint32_t d) {
-    // A longer match that is also nearer than the 3-byte one replaces it.
-    if (count == 1 && out[0].length == 3 && d - 1 <= out[0].distanceValue) count = 0;
-    out[count++] = Match{static_cast<uint16_t>(length), static_cast<uint16_t>(d - 1)};
-  });
-  return count;
 }
 
 }  // namespace lha

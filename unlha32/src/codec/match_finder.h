@@ -38,23 +38,7 @@ class MatchFinder {
   unsigned find(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth, unsigned niceLength,
                 uint32_t* distance);
 
-  struct Match {
-    uint16_t length;
-    uint16_t distanceValue;  // distance - 1
-  };
-  // The most matches findAll() reports for a given depth.
-  static constexpr unsigned maxMatches(unsigned depth) { return depth + 1; }
-
-  // Inserts `pos` and reports, by increasing length, each match there that
-  // is longer than every nearer one (so for any length, the first reported
-  // match at least that long is the nearest one found). Returns their number.
-  unsigned findAll(uint32_t pos, unsigned maxLength, unsigned depth, unsigned niceLength, Match* out);
-
  private:
-  template <class OnLonger>
-  unsigned search(uint32_t pos, unsigned maxLength, unsigned shorterThan, unsigned depth, unsigned niceLength,
-                  OnLonger&& onLonger);
-
   const uint8_t* data_ = nullptr;
   // The heads hold positions plus base_, which each reset() moves past
   // everything stored before by more than the window, so old entries read

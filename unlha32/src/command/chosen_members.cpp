@@ -76,9 +76,10 @@ bool MemberFilter::matchesPath(std::string_view path) const {
 
 namespace {
 
-// Reading with -s1 or without, each stretch passed over told in `report`.
-lha::ReaderOptions telling(Report& report, bool salvage) {
-  return {salvage, [&report](const lha::SkippedRegion& region) { tellSkipped(report, region); }};
+// Reading with -s1 or without, each stretch passed over told in `report`,
+// a cancel heard also while the reader scans for a header.
+lha::ReaderOptions telling(Report& report, bool salvage, const lha::Progress* progress) {
+  return {salvage, [&report](const lha::SkippedRegion& region) { tellSkipped(report, region); }, progress};
 }
 
 // After a cancel the walk ended early: that it chose nothing says nothing.
@@ -117,7 +118,7 @@ void forEachChosenMember(const std::string& archive, const MemberFilter& filter,
                          const std::function<bool(lha::ArchiveReader&, const lha::Member&)>& visit, bool salvage) {
   uint64_t chosen = 0;
   try {
-    lha::ArchiveReader reader(archive, telling(report, salvage));
+    lha::ArchiveReader reader(archive, telling(report, salvage, &progress));
     reader.setNameEncoding(names);
     walkHeaders(
         reader, &progress, [&](const lha::Error& e) { report.fail(e); },  // that member is lost; the others are not
@@ -166,6 +167,7 @@ bool visitHeaders(const std::string& archive, lha::NameEncoding names,
     lha::ReaderOptions options;
     options.salvage = salvage;
     options.skipped = [&](const lha::SkippedRegion&) { lost = true; };
+    options.progress = progress;
     lha::ArchiveReader reader(archive, options);
     reader.setNameEncoding(names);
     walkHeaders(
@@ -194,7 +196,7 @@ std::vector<lha::Member> readMembersToRewrite(const std::string& archive, lha::N
                                               Report& report, const lha::Progress* progress) {
   std::vector<lha::Member> members;
   try {
-    lha::ArchiveReader reader(archive, telling(report, salvage));
+    lha::ArchiveReader reader(archive, telling(report, salvage, progress));
     reader.setNameEncoding(names);
     walkHeaders(
         reader, progress,

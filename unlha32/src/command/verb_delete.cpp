@@ -38,7 +38,7 @@ Outcome runDelete(const ResolvedCommand& command, lha::Progress& progress) {
     lha::WriterOptions options;
     options.progress = &progress;
     lha::ArchiveWriter writer(output.openForWriting(), options);
-    lha::ArchiveReader reader(command.archive, lha::ReaderOptions{salvage, {}});
+    lha::ArchiveReader reader(command.archive, lha::ReaderOptions{salvage, {}, &progress});
     reader.setNameEncoding(command.switches.nameEncoding);
     lha::Member member;
     removed = kept = 0;  // as the archive stands under the lock

@@ -139,7 +139,7 @@ class PackJob {
     }
     size_t position = 0;
     if (!members.empty()) {
-      lha::ArchiveReader reader(archive_, lha::ReaderOptions{switches_.salvage, {}});
+      lha::ArchiveReader reader(archive_, lha::ReaderOptions{switches_.salvage, {}, &progress_});
       reader.setNameEncoding(switches_.nameEncoding);
       lha::Member member;
       for (size_t i = 0; i < members.size(); ++i) {
