@@ -13,7 +13,8 @@
 //      while that shrinks the two blocks beside them by their exact size
 //      (tables included), and blocks are merged where one costs less.
 //   3. That repeats while the exact size of the blocks (tables included)
-//      keeps shrinking by more than a little; the smallest is written.
+//      keeps shrinking by more than a little, and a last round prices the
+//      symbols by their code lengths alone; the smallest is written.
 // Costs per block, rather than one set for the whole segment, let machine
 // code, its string tables and its relocations each pay what their own
 // statistics say.
@@ -31,10 +32,10 @@ constexpr unsigned kNiceLength = 256;  // a match this long is taken without a s
 constexpr unsigned kPlannerChunk = 512;
 // The planner's block ends are then moved by these many codes, and by every
 // half of that down to the second figure, while the two blocks get smaller.
-constexpr unsigned kRefineSteps[2] = {4096, 32};
-constexpr unsigned kMaxRounds = 6;
+constexpr unsigned kRefineSteps[2] = {4096, 16};
+constexpr unsigned kMaxRounds = 8;
 // A round that saves less than 1/kStopShare of the size is the last.
-constexpr uint64_t kStopShare = 4000;
+constexpr uint64_t kStopShare = 8000;
 // A symbol that a block does not use is priced as half an occurrence: dear,
 // but not out of reach of the next round.
 constexpr double kUnusedCount = 0.5;
@@ -54,10 +55,13 @@ void fillCosts(const uint32_t* freq, unsigned n, uint32_t* cost) {
 }
 
 // Moves the cost of each symbol that the block has a code for halfway to
-// that code's length.
-void towardsCodeLengths(const uint8_t* lengths, unsigned n, uint32_t* cost) {
-  for (unsigned s = 0; s < n; ++s)
-    if (lengths[s] != 0) cost[s] = (cost[s] + lengths[s] * NearOptimalParser::kCostScale) / 2;
+// that code's length, or all the way.
+void towardsCodeLengths(const uint8_t* lengths, unsigned n, bool allTheWay, uint32_t* cost) {
+  for (unsigned s = 0; s < n; ++s) {
+    if (lengths[s] == 0) continue;
+    const uint32_t length = lengths[s] * NearOptimalParser::kCostScale;
+    cost[s] = allTheWay ? length : (cost[s] + length) / 2;
+  }
 }
 
 }  // namespace
@@ -147,7 +151,7 @@ void BestCoder::refinePlan(const LzCode* codes) {
   }
 }
 
-void BestCoder::learnCosts(const LzCode* codes) {
+void BestCoder::learnCosts(const LzCode* codes, bool codeLengths) {
   regionEnds_.clear();
   costs_.resize(ends_.size());
   uint32_t begin = 0, position = 0;
@@ -157,10 +161,11 @@ void BestCoder::learnCosts(const LzCode* codes) {
     const uint32_t* counts = blockCounts(k);
     NearOptimalParser::CostModel& model = costs_[k];
     fillCosts(counts, lh::kNC, model.symbol);
+    std::fill(model.symbol + lh::kNC, std::end(model.symbol), 0);
     fillCosts(counts + lh::kNC, table_.np, model.position);
     const BlockCode block(table_, counts, counts + lh::kNC, true);
-    towardsCodeLengths(block.symbolLengths(), lh::kNC, model.symbol);
-    towardsCodeLengths(block.positionLengths(), table_.np, model.position);
+    towardsCodeLengths(block.symbolLengths(), lh::kNC, codeLengths, model.symbol);
+    towardsCodeLengths(block.positionLengths(), table_.np, codeLengths, model.position);
     for (unsigned p = 0; p < table_.np; ++p)
       model.position[p] += lh::positionExtraBits(p) * NearOptimalParser::kCostScale;
     begin = ends_[k];
@@ -179,17 +184,25 @@ void BestCoder::code(const uint8_t* data, uint32_t start, uint32_t end, BitWrite
   uint64_t bestBits = plan(codes_.data(), count);
   size_t bestCount = count;
   std::copy(codes_.begin(), codes_.begin() + count, bestCodes_.begin());
-  for (unsigned round = 0; round < kMaxRounds; ++round) {
-    learnCosts(codes_.data());
+  // The rounds, then one more priced by the best plan's code lengths alone:
+  // what the codes will really cost, once the blocks have settled.
+  for (unsigned round = 0; round <= kMaxRounds; ++round) {
+    const bool polish = round == kMaxRounds;
+    if (polish) {
+      plan(bestCodes_.data(), bestCount);
+      learnCosts(bestCodes_.data(), true);
+    } else {
+      learnCosts(codes_.data(), false);
+    }
     count = parser_.parse(regionEnds_.data(), costs_.data(), costs_.size(), codes_.data());
     const uint64_t bits = plan(codes_.data(), count);
-    const bool last = bits + bestBits / kStopShare >= bestBits;
+    const bool settled = bits + bestBits / kStopShare >= bestBits;
     if (bits < bestBits) {
       bestBits = bits;
       bestCount = count;
       std::copy(codes_.begin(), codes_.begin() + count, bestCodes_.begin());
     }
-    if (last) break;
+    if (settled && !polish) round = kMaxRounds - 1;
   }
   plan(bestCodes_.data(), bestCount);
   uint32_t begin = 0;

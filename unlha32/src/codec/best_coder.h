@@ -28,8 +28,9 @@ class BestCoder {
   // beside it smaller, by their exact size.
   void refinePlan(const LzCode* codes);
   uint32_t* blockCounts(size_t k) { return counts_.data() + k * kSymbols; }
-  // Costs per block of the plan, for the next parse of its codes.
-  void learnCosts(const LzCode* codes);
+  // Costs per block of the plan, for the next parse of its codes;
+  // codeLengths: a symbol the block codes costs its code's length.
+  void learnCosts(const LzCode* codes, bool codeLengths);
 
   const lh::PositionTable table_;
   NearOptimalParser parser_;

@@ -25,28 +25,35 @@ namespace lha {
 
 namespace {
 
-// The smallest a[l] + b[l] for l in [from, to]. The sums stay below 2^31
-// (bits of a segment in 1/16 bit), so they compare as signed numbers. This
-// is most of the parse's time: long matches have hundreds of lengths.
+// The smallest a[l] + b[l] for l in [from, to], four at a time: a and b
+// must be readable 3 entries past `to`. The sums stay below 2^31 (bits of a
+// segment in 1/16 bit), so they compare as signed numbers. This is most of
+// the parse's time: long matches have hundreds of lengths.
 inline uint32_t smallestSum(const uint32_t* a, const uint32_t* b, unsigned from, unsigned to) {
-  unsigned l = from;
-  uint32_t smallest = UINT32_MAX;
 #if defined(__SSE2__)
-  if (to - from >= 8) {
-    __m128i m = _mm_set1_epi32(INT32_MAX);
-    for (; l + 3 <= to; l += 4) {
-      const __m128i sum = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + l)),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + l)));
-      const __m128i less = _mm_cmplt_epi32(sum, m);
-      m = _mm_or_si128(_mm_and_si128(less, sum), _mm_andnot_si128(less, m));
-    }
-    alignas(16) uint32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), m);
-    smallest = std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+  __m128i m = _mm_set1_epi32(INT32_MAX);
+  const __m128i last = _mm_set1_epi32(static_cast<int32_t>(to));
+  __m128i index = _mm_setr_epi32(static_cast<int32_t>(from), static_cast<int32_t>(from + 1),
+                                 static_cast<int32_t>(from + 2), static_cast<int32_t>(from + 3));
+  const __m128i four = _mm_set1_epi32(4);
+  for (unsigned l = from; l <= to; l += 4) {
+    const __m128i sum = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + l)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + l)));
+    // Lanes beyond `to` (read from the arrays' padding) are not candidates.
+    const __m128i past = _mm_cmpgt_epi32(index, last);
+    const __m128i candidate = _mm_or_si128(_mm_andnot_si128(past, sum), _mm_and_si128(past, _mm_set1_epi32(INT32_MAX)));
+    const __m128i less = _mm_cmplt_epi32(candidate, m);
+    m = _mm_or_si128(_mm_and_si128(less, candidate), _mm_andnot_si128(less, m));
+    index = _mm_add_epi32(index, four);
   }
-#endif
-  for (; l <= to; ++l) smallest = std::min(smallest, a[l] + b[l]);
+  alignas(16) uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), m);
+  return std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+#else
+  uint32_t smallest = UINT32_MAX;
+  for (unsigned l = from; l <= to; ++l) smallest = std::min(smallest, a[l] + b[l]);
   return smallest;
+#endif
 }
 
 // The first l in [from, to] with a[l] + b[l] == sum (there is one).
@@ -103,7 +110,7 @@ void NearOptimalParser::findMatches(const uint8_t* data, uint32_t start, uint32_
 size_t NearOptimalParser::parse(const uint32_t* regionEnds, const CostModel* costs, size_t regions, LzCode* out) {
   const uint32_t n = end_ - start_;
   const uint8_t* data = data_ + start_;
-  pathCost_.resize(size_t{n} + 1);
+  pathCost_.resize(size_t{n} + 4);  // 3 more for smallestSum()
   stepLength_.resize(n);
   stepDistance_.resize(n);
   pathCost_[n] = 0;

@@ -22,7 +22,7 @@ class NearOptimalParser {
 
   // Estimated bits of each symbol, in 1/16 bit.
   struct CostModel {
-    uint32_t symbol[lh::kNC];
+    uint32_t symbol[lh::kNC + 3];   // 3 more: the parse reads lengths four at a time
     uint32_t position[lh::kMaxNP];  // the position symbol and its extra bits
   };
   static constexpr unsigned kCostScale = 16;
