@@ -92,7 +92,8 @@ UNLHA32_API int32_t Unlha(int32_t hwnd, const char* command, char* output, int32
 
 /* Told how far a call of UnlhaWithProgress has come: `member` is the member
  * (or file) being worked on, UTF-8 as the listing shows it (bytes that are not
- * UTF-8 and control characters as \xHH), "" before the first; `done` of `total`
+ * UTF-8 and control characters as \xHH, at most 4,096 bytes, a longer name
+ * cut in its middle), "" before the first; `done` of `total`
  * bytes are through. `total` is 0 while the job is being planned and then
  * stays fixed; `done` only grows and never exceeds it. Both count the data of
  * the members: the files read when packing, the bytes written when

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "base/progress.h"
-#include "command/display_text.h"
+#include "command/message.h"
 #include "command/output_buffer.h"
 #include "command/verbs.h"
 #include "unlha32.h"
@@ -94,8 +94,9 @@ Finished runObserved(const char* command, UnlhaProgressCallback callback, void* 
         lock.unlock();
         const lha::Progress::Snapshot now = progress.snapshot();
         // The name as the listing shows it: a name whose bytes are not UTF-8
-        // (docs/names.md) or that holds control characters is escaped.
-        const std::string member = unlha::escapeControls(now.member);
+        // (docs/names.md) or that holds control characters is escaped, and
+        // one that escapes make longer than 4,096 bytes cut in its middle.
+        const std::string member = unlha::shortenMiddle(now.member, unlha::kShownTextBytes);
         if (callback(context, member.c_str(), now.done, now.total) != 0) progress.cancel();
         lock.lock();
       }
