@@ -109,6 +109,7 @@ class Collector {
       return;
     }
     inputs_.add(diskPath, member, kind, linkTarget, InputStatus::of(st));
+    if (!indexed_) return;
     const uint32_t added = static_cast<uint32_t>(inputs_.size() - 1);
     const uint32_t known = byName_.slot(added);
     if (known == added) return;
@@ -150,6 +151,17 @@ class Collector {
     }
   }
 
+  // Starts an operand. Within the walk of one operand that keeps paths, the
+  // names cannot meet (the entries of a folder have distinct names, and each
+  // folder its own path), so they are looked up only against the names of
+  // other operands: the index is made when a second operand begins, or at
+  // once for an operand whose names are bare.
+  void beginOperand(bool namesApart) {
+    if (indexed_ || (namesApart && inputs_.empty())) return;
+    for (uint32_t i = 0; i < inputs_.size(); ++i) byName_.slot(i);
+    indexed_ = true;
+  }
+
   size_t count() const { return inputs_.size(); }
   PackInputs take() { return std::move(inputs_); }
 
@@ -173,6 +185,7 @@ class Collector {
     std::string_view operator()(uint32_t i) const { return (*inputs)[i].memberPath(); }
   };
   lha::IndexByKey<MemberName> byName_{MemberName{&inputs_}};
+  bool indexed_ = false;  // byName_ holds every input
 };
 
 struct PatternOperand {
@@ -198,7 +211,10 @@ PackInputs collectPackInputs(const std::vector<std::string>& operands, const Swi
   Collector collector(exclude, notes, progress, unreadable);
   std::string itself;  // an operand that named the archive being written
   for (const std::string& operand : operands) {
-    if (const std::optional<PatternOperand> pattern = asPattern(operand)) {
+    const std::optional<PatternOperand> pattern = asPattern(operand);
+    // A pattern's matches in folders below keep their paths only with -x1.
+    collector.beginOperand(!pattern || switches.paths || switches.recursion == 0);
+    if (pattern) {
       if (!isFolder(pattern->folder)) throw CommandError(kNoMatch, {"フォルダが見つかりません", operand, ""});
       const Pattern* filter = pattern->pattern.matchesEverything() ? nullptr : &pattern->pattern;
       const bool folders = switches.recursion == 2 && switches.paths;

@@ -52,6 +52,30 @@ lha::Member memberFor(const PackInput& input, const InputStatus& st) {
   return member;
 }
 
+// The inputs in the order they are stored, as indices: in a new archive
+// (no old members) simply every input in turn, which is not written out.
+class StoreOrder {
+ public:
+  StoreOrder(const std::vector<long>& replacement, const std::vector<bool>& appended) : count_(appended.size()) {
+    const bool identity = std::all_of(replacement.begin(), replacement.end(), [](long r) { return r < 0; }) &&
+                          std::all_of(appended.begin(), appended.end(), [](bool a) { return a; });
+    if (identity) return;
+    for (long r : replacement)
+      if (r >= 0) list_.push_back(static_cast<uint32_t>(r));
+    for (size_t i = 0; i < appended.size(); ++i)
+      if (appended[i]) list_.push_back(static_cast<uint32_t>(i));
+    count_ = list_.size();
+  }
+  size_t size() const { return count_; }
+  uint32_t operator[](size_t position) const {
+    return list_.empty() ? static_cast<uint32_t>(position) : list_[position];
+  }
+
+ private:
+  std::vector<uint32_t> list_;  // empty: every input in turn
+  size_t count_;
+};
+
 // What becomes of an old member: copied as it stands, dropped (an older copy
 // of a name that is replaced), or replaced by the input of that index.
 constexpr long kCopied = -1;
@@ -116,15 +140,11 @@ class PackJob {
   // were not in the archive.
   void write(const AtomicFile& output, const std::vector<lha::Member>& members, const std::vector<long>& replacement,
              const PackInputs& inputs, const std::vector<bool>& appended) {
-    std::vector<uint32_t> order;  // the inputs in the order they are stored
-    for (long r : replacement)
-      if (r >= 0) order.push_back(static_cast<uint32_t>(r));
-    for (size_t i = 0; i < inputs.size(); ++i)
-      if (appended[i]) order.push_back(static_cast<uint32_t>(i));
+    const StoreOrder order(replacement, appended);
     // The bytes to pack, and those of the old members copied as they stand.
     uint64_t total = 0;
-    for (const uint32_t i : order)
-      if (inputs[i].kind() == lha::MemberKind::File)
+    for (size_t k = 0; k < order.size(); ++k)
+      if (const uint32_t i = order[k]; inputs[i].kind() == lha::MemberKind::File)
         total = lha::Progress::addSaturating(total, inputs[i].status().size);
     for (size_t i = 0; i < members.size(); ++i)
       if (replacement[i] == kCopied) total = lha::Progress::addSaturating(total, members[i].packedSize);
@@ -195,9 +215,10 @@ class PackJob {
   // Packs the inputs of `order` into scratch archives on worker threads,
   // when that is worth it. Any failure ends the whole command, the first in
   // archive order being the one told.
-  void packAhead(const AtomicFile& output, const PackInputs& inputs, const std::vector<uint32_t>& order) {
+  void packAhead(const AtomicFile& output, const PackInputs& inputs, const StoreOrder& order) {
     uint64_t bytes = 0, files = 0;
-    for (const uint32_t i : order) {
+    for (size_t k = 0; k < order.size(); ++k) {
+      const uint32_t i = order[k];
       if (inputs[i].kind() != lha::MemberKind::File) continue;
       ++files;
       bytes += inputs[i].status().size;
@@ -256,7 +277,7 @@ class PackJob {
 
   // Stores the input at `position` of the order: packed now, or copied from
   // the scratch archive that packed it ahead.
-  void emit(lha::ArchiveWriter& writer, const PackInputs& inputs, const std::vector<uint32_t>& order, size_t position) {
+  void emit(lha::ArchiveWriter& writer, const PackInputs& inputs, const StoreOrder& order, size_t position) {
     if (scratch_.empty()) {
       store(writer, inputs[order[position]]);
       return;
