@@ -114,17 +114,38 @@ TEST_F(Extracting, PermissionsAndTimesRestoredFoldersLast) {
   chmod(path("perm/Locked").c_str(), 0555);
   ASSERT_EQ(callUnlha("u -r2x1 " + path("perm.lzh") + " " + path("perm") + "/*.*").result, 0);
 
-  const auto call = callUnlha("x " + path("perm.lzh") + " " + path("back/"));
-  ASSERT_EQ(call.result, 0) << call.output;
-  struct stat st;
-  ASSERT_EQ(stat(path("back/run.sh").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0755u);  // without the set-user-id bit
-  ASSERT_EQ(stat(path("back/Locked/inside.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0444u);
-  ASSERT_EQ(stat(path("back/Locked").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0555u);
-  EXPECT_EQ(secondsOf(path("back/Locked")), secondsOf(path("perm/Locked")));
-  EXPECT_EQ(secondsOf(path("back/run.sh")), secondsOf(path("perm/run.sh")));
+  // The stored modes come back whole whatever the umask would take away
+  // from a new file, in the target folder and in the folders made below it.
+  for (const mode_t mask : {022, 077, 0}) {
+    SCOPED_TRACE(mask);
+    const std::string back = "back" + std::to_string(mask);
+    const mode_t before = umask(mask);
+    const auto call = callUnlha("x " + path("perm.lzh") + " " + path(back + "/"));
+    umask(before);
+    ASSERT_EQ(call.result, 0) << call.output;
+    struct stat st;
+    ASSERT_EQ(stat(path(back + "/run.sh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);  // without the set-user-id bit
+    ASSERT_EQ(stat(path(back + "/Locked/inside.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(stat(path(back + "/Locked").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0555u);
+    EXPECT_EQ(secondsOf(path(back + "/Locked")), secondsOf(path("perm/Locked")));
+    EXPECT_EQ(secondsOf(path(back + "/run.sh")), secondsOf(path("perm/run.sh")));
+  }
+}
+
+// In a folder that the extraction made itself, a name is not looked up before
+// the file is decoded; what stands there by then is judged all the same.
+TEST_F(Extracting, AFolderInTheWayOfAFileInANewFolderIsReported) {
+  writeFile(scratch_ / "inway.lzh",
+            testsupport::rawLevel2Archive({rawFile("new/x/inside.txt", "inside"), rawFile("new/x", "a file"),
+                                           rawFile("new/after.txt", "after")}));
+  const auto call = callUnlha("x " + path("inway.lzh") + " " + path("inway/"));
+  EXPECT_NE(call.result, 0) << call.output;
+  EXPECT_NE(testsupport::firstLine(call.output).find("new/x"), std::string::npos) << call.output;
+  EXPECT_EQ(treeOf(path("inway")), (std::set<std::string>{"new/", "new/x/", "new/x/inside.txt", "new/after.txt"}));
+  EXPECT_EQ(readFile(scratch_ / "inway/new/x/inside.txt"), "inside");
 }
 
 TEST_F(Extracting, NewerFileOnDiskIsKeptAndNamed) {

@@ -1,6 +1,7 @@
 // The scratch file behind the atomic archive and every extracted file: it has
 // no name in its folder until commit(), which puts it over an old entry in one
-// step; a file that is never committed leaves nothing behind.
+// step, or commitIfFree(), which never replaces one; a file that is never
+// committed leaves nothing behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -48,6 +49,35 @@ TEST(ScratchFile, CommitPutsTheWholeFileAtItsNameAndNothingElse) {
   std::vector<std::string> names = namesIn(dir.path());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "new.txt", "old.txt"}));
+}
+
+TEST(ScratchFile, CommitIfFreeTakesOnlyAFreeName) {
+  ScratchDir dir;
+  writeFile(dir / "file.txt", "old content");
+  fs::create_symlink("elsewhere", dir / "link.txt");
+  fs::create_directory(dir / "folder");
+  const lha::FileHandle folder = openFolder(dir.path());
+  for (const std::string name : {"file.txt", "link.txt", "folder"}) {
+    SCOPED_TRACE(name);
+    unlha::ScratchFile file(folder.fd(), 0644, name, unlha::ScratchFile::Folder::Borrowed);
+    writeAll(file.fd(), "fresh");
+    EXPECT_FALSE(file.commitIfFree(name));
+    if (name == "file.txt") {
+      file.commit(name);  // still the caller's to commit over the old entry
+      EXPECT_EQ(readFile(dir / name), "fresh");
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+  {
+    unlha::ScratchFile file(folder.fd(), 0640, "new.txt", unlha::ScratchFile::Folder::Borrowed);
+    writeAll(file.fd(), "new");
+    EXPECT_TRUE(file.commitIfFree("new.txt"));
+  }
+  EXPECT_EQ(readFile(dir / "new.txt"), "new");
+  std::vector<std::string> names = namesIn(dir.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"file.txt", "folder", "link.txt", "new.txt"}));
 }
 
 TEST(ScratchFile, AnUncommittedFileLeavesNothing) {

@@ -158,6 +158,8 @@ TEST_F(Packing, TheArchiveIsNeverPackedIntoItself) {
 
 TEST_F(Packing, FailuresWriteNothing) {
   writeFile(scratch_ / "base/Dir/top.txt", "another top");
+  fs::create_directories(scratch_ / "other/Dir");
+  writeFile(scratch_ / "other/Dir/in.txt", "another in");
   const struct {
     std::string command;
     int32_t result;
@@ -167,6 +169,8 @@ TEST_F(Packing, FailuresWriteNothing) {
       {"u " + path("new") + " " + path("nowhere/*.*"), 3},
       {"u " + path("new"), 1},
       {"u -r1 " + path("new") + " " + path("base/*.*"), 12},  // top.txt twice without paths
+      {"u " + path("new") + " " + path("base/top.txt") + " " + path("base/Dir/top.txt"), 12},
+      {"u -r2x1 " + path("new") + " " + path("base/*.*") + " " + path("other/*.*"), 12},  // Dir/in.txt twice
       {"u " + path("no/such/folder/new") + " " + path("base/top.txt"), 2},
   };
   for (const auto& c : cases) {
@@ -175,6 +179,16 @@ TEST_F(Packing, FailuresWriteNothing) {
     EXPECT_EQ(call.result, c.result) << call.output;
     EXPECT_FALSE(fs::exists(scratch_ / "new.lzh"));
   }
+}
+
+TEST_F(Packing, AFileNamedByTwoOperandsIsStoredOnce) {
+  const auto call = callUnlha("u -r2x1 " + path("twice") + " " + path("base/*.*") + " " + path("base/Dir") + " " +
+                              path("base/top.txt"));
+  ASSERT_EQ(call.result, 0) << call.output;
+  EXPECT_EQ(membersOf(scratch_ / "twice.lzh").size(), 7u);
+  EXPECT_EQ(namesOf(scratch_ / "twice.lzh"),
+            (std::set<std::string>{"top.txt", "Dir/", "Dir/in.txt", "Dir/Deep/", "Dir/Deep/deep.txt",
+                                   "Dir/Deep/data.bin", "Empty/"}));
 }
 
 TEST_F(Packing, MethodsHeaderLevelsAndStoredAttributes) {

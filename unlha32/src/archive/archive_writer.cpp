@@ -1,7 +1,9 @@
 // ArchiveWriter: header, data, then the header again with the final sizes and
 // CRC, for each member; the end marker last.
 //
-// Bounded memory: output goes through one 1 MiB buffer. A member's header is
+// Bounded memory: output goes through one 256 KiB buffer (packing ahead on
+// many threads has a writer per thread, each with its buffer; larger ones
+// saved no measurable time). A member's header is
 // written before its data with provisional values; buildHeader() makes a header
 // whose length does not depend on those values, so the final header is
 // patched in over it (in the buffer while it is still there, in the file
@@ -90,7 +92,7 @@ class ArchiveOutput final : public Sink {
   }
 
  private:
-  static constexpr size_t kCapacity = 1u << 20;
+  static constexpr size_t kCapacity = 256u << 10;
   FileHandle file_;
   const Progress* progress_;
   std::vector<uint8_t> buffer_;

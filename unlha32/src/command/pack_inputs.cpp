@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
-#include <unordered_set>
 
 #include "base/error.h"
+#include "base/index_by_key.h"
 #include "command/command_result.h"
 #include "command/display_text.h"
 #include "command/messages.h"
@@ -16,7 +17,51 @@
 
 namespace unlha {
 
+const char* PackInput::memberPath() const {
+  return (flags_ & kMemberApart) != 0 ? text_ + std::strlen(text_) + 1 : text_ + memberStart_;
+}
+
+const char* PackInput::linkTarget() const {
+  if ((flags_ & kLink) == 0) return "";
+  const char* after = text_ + std::strlen(text_) + 1;
+  return (flags_ & kMemberApart) != 0 ? after + std::strlen(after) + 1 : after;
+}
+
+void PackInputs::add(const std::string& diskPath, const std::string& memberPath, lha::MemberKind kind,
+                     const std::string& linkTarget, const InputStatus& status) {
+  PackInput input;
+  input.text_ = texts_.add(diskPath);
+  // The member name is mostly the end of the path on disk ("dir/a.txt" of
+  // "./src/dir/a.txt"); else it is kept after it.
+  const bool tail = memberPath.size() <= diskPath.size() &&
+                    diskPath.compare(diskPath.size() - memberPath.size(), memberPath.size(), memberPath) == 0 &&
+                    diskPath.size() - memberPath.size() <= UINT32_MAX;
+  input.flags_ = static_cast<uint8_t>(kind);
+  if (tail) {
+    input.memberStart_ = static_cast<uint32_t>(diskPath.size() - memberPath.size());
+  } else {
+    texts_.add(memberPath);
+    input.flags_ |= PackInput::kMemberApart;
+  }
+  if (kind == lha::MemberKind::Symlink) {
+    texts_.add(linkTarget);
+    input.flags_ |= PackInput::kLink;
+  }
+  input.size_ = status.size;
+  input.mtime_ = status.mtime;
+  input.mode_ = static_cast<uint16_t>(status.mode);
+  inputs_.push_back(input);
+}
+
 namespace {
+
+// True when the entry at `path` (or what a link there leads to) is the file
+// that `st` describes.
+bool sameFile(const std::string& path, const struct stat& st) {
+  for (const std::optional<struct stat>& other : {linkStatusOf(path), statusOf(path)})
+    if (other && other->st_dev == st.st_dev && other->st_ino == st.st_ino) return true;
+  return false;
+}
 
 std::string withoutFinalSeparators(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -46,18 +91,16 @@ class Collector {
   // Adds one entry (a file, a link, or a folder as an entry only).
   void add(const std::string& diskPath, const std::string& member, const struct stat& st) {
     if (exclude_.is(st)) return;
-    PackInput input;
-    input.diskPath = diskPath;
-    input.memberPath = member;
-    input.status = InputStatus::of(st);
+    lha::MemberKind kind;
+    std::string linkTarget;
     if (S_ISREG(st.st_mode)) {
-      input.kind = lha::MemberKind::File;
+      kind = lha::MemberKind::File;
     } else if (S_ISDIR(st.st_mode)) {
-      input.kind = lha::MemberKind::Directory;
+      kind = lha::MemberKind::Directory;
     } else if (S_ISLNK(st.st_mode)) {
-      input.kind = lha::MemberKind::Symlink;
+      kind = lha::MemberKind::Symlink;
       try {
-        input.linkTarget = readLink(diskPath);
+        linkTarget = readLink(diskPath);
       } catch (const lha::Error& e) {
         return skipOrThrow({"リンクを読めません", diskPath, describeErrno(e.errorNumber())});
       }
@@ -65,14 +108,17 @@ class Collector {
       notes_.push_back(Message{"特殊なファイルは格納しません", diskPath, ""}.text());
       return;
     }
-    inputs_.push_back(std::move(input));
-    const auto [known, fresh] = byName_.insert(inputs_.size() - 1);
-    if (fresh) return;
-    const PackInput& earlier = inputs_[*known];
-    if (earlier.status.device != st.st_dev || earlier.status.inode != st.st_ino)
+    inputs_.add(diskPath, member, kind, linkTarget, InputStatus::of(st));
+    if (!indexed_) return;
+    const uint32_t added = static_cast<uint32_t>(inputs_.size() - 1);
+    const uint32_t known = byName_.slot(added);
+    if (known == added) return;
+    // The same file named twice is stored once; two files are refused.
+    const std::string earlier = inputs_[known].diskPath();
+    inputs_.removeLast();
+    if (!sameFile(earlier, st))
       throw CommandError(kDuplicateName, {"同じ名前で格納されるファイルが二つあります", member,
-                                          escapeControls(earlier.diskPath) + " と " + escapeControls(diskPath)});
-    inputs_.pop_back();  // the same file named twice
+                                          escapeControls(earlier) + " と " + escapeControls(diskPath)});
   }
 
   // Walks the folder's tree. Files and links whose name `filter` matches (all
@@ -105,8 +151,19 @@ class Collector {
     }
   }
 
+  // Starts an operand. Within the walk of one operand that keeps paths, the
+  // names cannot meet (the entries of a folder have distinct names, and each
+  // folder its own path), so they are looked up only against the names of
+  // other operands: the index is made when a second operand begins, or at
+  // once for an operand whose names are bare.
+  void beginOperand(bool namesApart) {
+    if (indexed_ || (namesApart && inputs_.empty())) return;
+    for (uint32_t i = 0; i < inputs_.size(); ++i) byName_.slot(i);
+    indexed_ = true;
+  }
+
   size_t count() const { return inputs_.size(); }
-  std::vector<PackInput> take() { return std::move(inputs_); }
+  PackInputs take() { return std::move(inputs_); }
 
  private:
   // An entry that cannot be read: passed over and told in `unreadable_`
@@ -120,18 +177,15 @@ class Collector {
   std::vector<std::string>& notes_;
   const lha::Progress& progress_;
   std::vector<Message>* unreadable_;
-  std::vector<PackInput> inputs_;
+  PackInputs inputs_;
   // The inputs by member name, as indices into inputs_: a set of the names
   // themselves would hold every name a second time.
-  struct NameHash {
-    const std::vector<PackInput>* inputs;
-    size_t operator()(size_t i) const { return std::hash<std::string>()((*inputs)[i].memberPath); }
+  struct MemberName {
+    const PackInputs* inputs;
+    std::string_view operator()(uint32_t i) const { return (*inputs)[i].memberPath(); }
   };
-  struct SameName {
-    const std::vector<PackInput>* inputs;
-    bool operator()(size_t a, size_t b) const { return (*inputs)[a].memberPath == (*inputs)[b].memberPath; }
-  };
-  std::unordered_set<size_t, NameHash, SameName> byName_{0, NameHash{&inputs_}, SameName{&inputs_}};
+  lha::IndexByKey<MemberName> byName_{MemberName{&inputs_}};
+  bool indexed_ = false;  // byName_ holds every input
 };
 
 struct PatternOperand {
@@ -151,13 +205,16 @@ std::optional<PatternOperand> asPattern(const std::string& operand) {
 
 }  // namespace
 
-std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
-                                         const FileIdentity& exclude, std::vector<std::string>& notes,
-                                         const lha::Progress& progress, std::vector<Message>* unreadable) {
+PackInputs collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
+                             const FileIdentity& exclude, std::vector<std::string>& notes,
+                             const lha::Progress& progress, std::vector<Message>* unreadable) {
   Collector collector(exclude, notes, progress, unreadable);
   std::string itself;  // an operand that named the archive being written
   for (const std::string& operand : operands) {
-    if (const std::optional<PatternOperand> pattern = asPattern(operand)) {
+    const std::optional<PatternOperand> pattern = asPattern(operand);
+    // A pattern's matches in folders below keep their paths only with -x1.
+    collector.beginOperand(!pattern || switches.paths || switches.recursion == 0);
+    if (pattern) {
       if (!isFolder(pattern->folder)) throw CommandError(kNoMatch, {"フォルダが見つかりません", operand, ""});
       const Pattern* filter = pattern->pattern.matchesEverything() ? nullptr : &pattern->pattern;
       const bool folders = switches.recursion == 2 && switches.paths;

@@ -14,10 +14,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "base/progress.h"
+#include "base/string_arena.h"
 #include "command/message.h"
 #include "command/parse.h"
 #include "format/member.h"
@@ -25,26 +27,59 @@
 
 namespace unlha {
 
-// What packing keeps of an input's status: a tree of a million files holds
-// one per file, and a whole struct stat is several times this size.
+// What packing keeps of an input's status. Files are looked at again when
+// they are packed; this is what the plan needs before that.
 struct InputStatus {
   uint64_t size = 0;
   int64_t mtime = 0;
-  dev_t device = 0;
-  ino_t inode = 0;
-  mode_t mode = 0;
+  uint32_t mode = 0;
 
   static InputStatus of(const struct stat& st) {
-    return {static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtime), st.st_dev, st.st_ino, st.st_mode};
+    return {static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtime), static_cast<uint32_t>(st.st_mode)};
   }
 };
 
-struct PackInput {
-  std::string diskPath;    // where to read it
-  std::string memberPath;  // the name to store, "/" separated
-  lha::MemberKind kind = lha::MemberKind::File;
-  std::string linkTarget;
-  InputStatus status;
+// One input to store. A tree of a million files makes a million of these,
+// so each is 32 bytes and its texts live in the list's arena: the path on
+// disk, the member name (mostly the end of that path, then not kept twice)
+// and a link's target.
+class PackInput {
+ public:
+  const char* diskPath() const { return text_; }  // where to read it
+  const char* memberPath() const;                 // the name to store, "/" separated
+  const char* linkTarget() const;                 // a link's target; "" for the others
+  lha::MemberKind kind() const { return static_cast<lha::MemberKind>(flags_ & kKindBits); }
+  InputStatus status() const { return {size_, mtime_, mode_}; }
+
+ private:
+  friend class PackInputs;
+  static constexpr uint8_t kKindBits = 3;
+  static constexpr uint8_t kMemberApart = 4;  // the member name follows the path instead of ending it
+  static constexpr uint8_t kLink = 8;         // a link's target follows
+
+  const char* text_ = nullptr;
+  uint64_t size_ = 0;
+  int64_t mtime_ = 0;
+  uint32_t memberStart_ = 0;  // where the member name begins in the path
+  uint16_t mode_ = 0;
+  uint8_t flags_ = 0;
+};
+
+// The inputs in the order they are stored.
+class PackInputs {
+ public:
+  void add(const std::string& diskPath, const std::string& memberPath, lha::MemberKind kind,
+           const std::string& linkTarget, const InputStatus& status);
+  void removeLast() { inputs_.pop_back(); }
+
+  size_t size() const { return inputs_.size(); }
+  bool empty() const { return inputs_.empty(); }
+  const PackInput& operator[](size_t i) const { return inputs_[i]; }
+  const PackInput& back() const { return inputs_.back(); }
+
+ private:
+  lha::StringArena texts_;
+  std::deque<PackInput> inputs_;  // grows without moving what it holds
 };
 
 // Throws CommandError: kNoMatch when an operand names or matches nothing,
@@ -53,9 +88,9 @@ struct PackInput {
 // names). The walk hears a cancel in `progress` at every entry. With
 // `unreadable`, a folder, link or entry inside a tree that cannot be read is
 // passed over and told there instead of thrown.
-std::vector<PackInput> collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
-                                         const FileIdentity& exclude, std::vector<std::string>& notes,
-                                         const lha::Progress& progress, std::vector<Message>* unreadable = nullptr);
+PackInputs collectPackInputs(const std::vector<std::string>& operands, const Switches& switches,
+                             const FileIdentity& exclude, std::vector<std::string>& notes,
+                             const lha::Progress& progress, std::vector<Message>* unreadable = nullptr);
 
 // True when `name` names an existing entry or is a pattern whose folder
 // holds a match: the test for grouping the words of a packing command.

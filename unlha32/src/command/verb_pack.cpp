@@ -38,19 +38,43 @@ namespace {
 // than such a time is the same file.
 bool fileIsNewer(const PackInput& input, const lha::Member& member) {
   const int64_t slack = member.headerLevel <= 1 ? 1 : 0;
-  return input.status.mtime > member.mtime + slack;
+  return input.status().mtime > member.mtime + slack;
 }
 
 lha::Member memberFor(const PackInput& input, const InputStatus& st) {
   lha::Member member;
-  member.path = input.memberPath;
-  member.kind = input.kind;
-  member.linkTarget = input.linkTarget;
+  member.path = input.memberPath();
+  member.kind = input.kind();
+  member.linkTarget = input.linkTarget();
   member.mtime = st.mtime;
   member.unixMode = static_cast<uint16_t>(st.mode & 0xFFFF);
-  member.originalSize = input.kind == lha::MemberKind::File ? st.size : 0;
+  member.originalSize = input.kind() == lha::MemberKind::File ? st.size : 0;
   return member;
 }
+
+// The inputs in the order they are stored, as indices: in a new archive
+// (no old members) simply every input in turn, which is not written out.
+class StoreOrder {
+ public:
+  StoreOrder(const std::vector<long>& replacement, const std::vector<bool>& appended) : count_(appended.size()) {
+    const bool identity = std::all_of(replacement.begin(), replacement.end(), [](long r) { return r < 0; }) &&
+                          std::all_of(appended.begin(), appended.end(), [](bool a) { return a; });
+    if (identity) return;
+    for (long r : replacement)
+      if (r >= 0) list_.push_back(static_cast<uint32_t>(r));
+    for (size_t i = 0; i < appended.size(); ++i)
+      if (appended[i]) list_.push_back(static_cast<uint32_t>(i));
+    count_ = list_.size();
+  }
+  size_t size() const { return count_; }
+  uint32_t operator[](size_t position) const {
+    return list_.empty() ? static_cast<uint32_t>(position) : list_[position];
+  }
+
+ private:
+  std::vector<uint32_t> list_;  // empty: every input in turn
+  size_t count_;
+};
 
 // What becomes of an old member: copied as it stands, dropped (an older copy
 // of a name that is replaced), or replaced by the input of that index.
@@ -61,8 +85,7 @@ constexpr long kDropped = -2;
 // describe (a name too long for it, 4 GiB or more below level 2) is named,
 // and the command refused; a time outside what the level holds is clamped
 // and named in the report.
-std::optional<Outcome> refuseWhatHeadersCannotHold(const std::vector<PackInput>& inputs,
-                                                   const std::vector<long>& replacement,
+std::optional<Outcome> refuseWhatHeadersCannotHold(const PackInputs& inputs, const std::vector<long>& replacement,
                                                    const std::vector<bool>& appended, int level,
                                                    std::vector<std::string>& notes, const lha::Progress& progress) {
   std::vector<bool> stored = appended;
@@ -73,21 +96,22 @@ std::optional<Outcome> refuseWhatHeadersCannotHold(const std::vector<PackInput>&
     if (!stored[i]) continue;
     progress.check();
     const PackInput& input = inputs[i];
-    const lha::Member member = memberFor(input, input.status);
+    const lha::Member member = memberFor(input, input.status());
     const bool sizes64 = member.originalSize > 0xFFFFFFFFu;
     if (sizes64 && level < 2) {
-      report.fail(kWriteError, {"この形式では格納できません", input.memberPath, "4 GiB 以上は -h2 でのみ格納できます"});
+      report.fail(kWriteError,
+                  {"この形式では格納できません", input.memberPath(), "4 GiB 以上は -h2 でのみ格納できます"});
       continue;
     }
     try {
       lha::buildHeader(member, level, sizes64);
     } catch (const lha::Error& e) {
       if (e.kind() != lha::ErrorKind::Unsupported) throw;
-      report.fail(kWriteError, {"この形式では格納できません", input.memberPath, "名前が長すぎます"});
+      report.fail(kWriteError, {"この形式では格納できません", input.memberPath(), "名前が長すぎます"});
       continue;
     }
     if (!lha::headerHoldsTime(level, member.mtime))
-      notes.push_back(Message{"日時を書庫に収まる範囲に丸めました", input.memberPath, ""}.text());
+      notes.push_back(Message{"日時を書庫に収まる範囲に丸めました", input.memberPath(), ""}.text());
   }
   if (!report.failed()) return std::nullopt;
   return Outcome{report.result(), report.render("何も書き込みませんでした。")};
@@ -115,16 +139,13 @@ class PackJob {
   // Old members in their order (copied or replaced), then the inputs that
   // were not in the archive.
   void write(const AtomicFile& output, const std::vector<lha::Member>& members, const std::vector<long>& replacement,
-             const std::vector<PackInput>& inputs, const std::vector<bool>& appended) {
-    std::vector<size_t> order;  // the inputs in the order they are stored
-    for (long r : replacement)
-      if (r >= 0) order.push_back(static_cast<size_t>(r));
-    for (size_t i = 0; i < inputs.size(); ++i)
-      if (appended[i]) order.push_back(i);
+             const PackInputs& inputs, const std::vector<bool>& appended) {
+    const StoreOrder order(replacement, appended);
     // The bytes to pack, and those of the old members copied as they stand.
     uint64_t total = 0;
-    for (size_t i : order)
-      if (inputs[i].kind == lha::MemberKind::File) total = lha::Progress::addSaturating(total, inputs[i].status.size);
+    for (size_t k = 0; k < order.size(); ++k)
+      if (const uint32_t i = order[k]; inputs[i].kind() == lha::MemberKind::File)
+        total = lha::Progress::addSaturating(total, inputs[i].status().size);
     for (size_t i = 0; i < members.size(); ++i)
       if (replacement[i] == kCopied) total = lha::Progress::addSaturating(total, members[i].packedSize);
     progress_.addTotal(total);
@@ -194,12 +215,13 @@ class PackJob {
   // Packs the inputs of `order` into scratch archives on worker threads,
   // when that is worth it. Any failure ends the whole command, the first in
   // archive order being the one told.
-  void packAhead(const AtomicFile& output, const std::vector<PackInput>& inputs, const std::vector<size_t>& order) {
+  void packAhead(const AtomicFile& output, const PackInputs& inputs, const StoreOrder& order) {
     uint64_t bytes = 0, files = 0;
-    for (size_t i : order) {
-      if (inputs[i].kind != lha::MemberKind::File) continue;
+    for (size_t k = 0; k < order.size(); ++k) {
+      const uint32_t i = order[k];
+      if (inputs[i].kind() != lha::MemberKind::File) continue;
       ++files;
-      bytes += inputs[i].status.size;
+      bytes += inputs[i].status().size;
     }
     const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(options_.threads, files));
     if (threads < 2 || bytes < kParallelBytes) return;
@@ -213,18 +235,22 @@ class PackJob {
       scratch_.clear();  // no scratch files here: pack one member after the other
       return;
     }
-    owner_.assign(order.size(), 0);
-    skipped_.assign(order.size(), 0);
-    std::vector<std::exception_ptr> errors(order.size());
+    packedBy_.assign(order.size(), 0);
+    std::mutex errorLock;
+    std::exception_ptr error;  // the first failure in archive order
+    size_t errorAt = order.size();
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     const auto work = [&](unsigned self) {
       for (size_t k = next++; k < order.size() && !failed; k = next++) {
-        owner_[k] = self;
         try {
-          skipped_[k] = store(*scratch_[self].writer, inputs[order[k]]) ? 0 : 1;
+          packedBy_[k] = store(*scratch_[self].writer, inputs[order[k]]) ? static_cast<uint16_t>(self) : kSkipped;
         } catch (...) {
-          errors[k] = std::current_exception();
+          const std::lock_guard<std::mutex> guard(errorLock);
+          if (k < errorAt) {
+            error = std::current_exception();
+            errorAt = k;
+          }
           failed = true;
         }
       }
@@ -238,8 +264,7 @@ class PackJob {
     }
     work(0);
     helpers.join();
-    for (const std::exception_ptr& error : errors)
-      if (error) std::rethrow_exception(error);
+    if (error) std::rethrow_exception(error);
     for (Scratch& s : scratch_) {
       try {
         s.writer->finish();
@@ -252,14 +277,13 @@ class PackJob {
 
   // Stores the input at `position` of the order: packed now, or copied from
   // the scratch archive that packed it ahead.
-  void emit(lha::ArchiveWriter& writer, const std::vector<PackInput>& inputs, const std::vector<size_t>& order,
-            size_t position) {
+  void emit(lha::ArchiveWriter& writer, const PackInputs& inputs, const StoreOrder& order, size_t position) {
     if (scratch_.empty()) {
       store(writer, inputs[order[position]]);
       return;
     }
-    if (skipped_[position]) return;
-    lha::ArchiveReader& reader = *scratch_[owner_[position]].reader;
+    if (packedBy_[position] == kSkipped) return;
+    lha::ArchiveReader& reader = *scratch_[packedBy_[position]].reader;
     lha::Member member;
     try {
       if (!reader.next(member)) throw lha::Error(lha::ErrorKind::Internal, "scratch archive ended early");
@@ -274,12 +298,12 @@ class PackJob {
   bool store(lha::ArchiveWriter& writer, const PackInput& input) {
     try {
       progress_.check();
-      progress_.setMember(input.memberPath);
-      if (input.kind == lha::MemberKind::File) {
+      progress_.setMember(input.memberPath());
+      if (input.kind() == lha::MemberKind::File) {
         struct stat st;
         std::optional<FileSource> opened;
         try {
-          opened.emplace(openFileSource(input.diskPath, st));
+          opened.emplace(openFileSource(input.diskPath(), st));
         } catch (const lha::Error& e) {
           if (e.kind() != lha::ErrorKind::Read) throw;
           const std::lock_guard<std::mutex> guard(unreadableLock_);
@@ -288,22 +312,22 @@ class PackJob {
         }
         FileSource& whole = *opened;
         if (!S_ISREG(st.st_mode))  // a FIFO or a device put in its place since it was collected
-          throw CommandError(kReadError, {"通常のファイルではないので読みません", input.diskPath, ""});
+          throw CommandError(kReadError, {"通常のファイルではないので読みません", input.diskPath(), ""});
         lha::CountingSource source(whole, progress_);
         writer.addFile(memberFor(input, InputStatus::of(st)), source);
         ++files_;
         bytes_ += static_cast<uint64_t>(st.st_size);
-      } else if (input.kind == lha::MemberKind::Directory) {
-        writer.addDirectory(memberFor(input, input.status));
+      } else if (input.kind() == lha::MemberKind::Directory) {
+        writer.addDirectory(memberFor(input, input.status()));
         ++folders_;
       } else {
-        writer.addSymlink(memberFor(input, input.status));
+        writer.addSymlink(memberFor(input, input.status()));
         ++files_;
       }
     } catch (lha::Error& e) {
       // The file being packed is named by its path on disk.
       if (e.kind() == lha::ErrorKind::Read || e.kind() == lha::ErrorKind::Changed) throw;
-      if (e.kind() == lha::ErrorKind::Unsupported) failWith(e.withMember(input.memberPath));
+      if (e.kind() == lha::ErrorKind::Unsupported) failWith(e.withMember(input.memberPath()));
       failWritingArchive(archive_, e);
     }
     return true;
@@ -314,8 +338,10 @@ class PackJob {
   lha::Progress& progress_;
   lha::WriterOptions options_;
   std::vector<Scratch> scratch_;
-  std::vector<unsigned> owner_;  // by position in the order: the scratch archive that holds it
-  std::vector<char> skipped_;    // by position in the order: not stored, its file unreadable
+  // By position in the order: the scratch archive that holds it, or
+  // kSkipped when it was not stored, its file unreadable.
+  static constexpr uint16_t kSkipped = UINT16_MAX;  // more than the threads -j allows
+  std::vector<uint16_t> packedBy_;
   std::mutex unreadableLock_;
   std::vector<Message> unreadable_;
   std::atomic<uint64_t> files_{0}, folders_{0}, bytes_{0};
@@ -348,8 +374,7 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   // Entries that cannot be read are passed over and named, every one; the
   // packing goes on, and fails at the end leaving the old archive as it was.
   std::vector<Message> unreadable;
-  const std::vector<PackInput> inputs =
-      collectPackInputs(operands, command.switches, self, notes, progress, &unreadable);
+  const PackInputs inputs = collectPackInputs(operands, command.switches, self, notes, progress, &unreadable);
 
   // The old members and what becomes of each.
   std::vector<lha::Member> members;
@@ -366,19 +391,19 @@ Outcome runPack(const ResolvedCommand& command, lha::Progress& progress) {
   std::vector<bool> appended(inputs.size(), true);
   uint64_t kept = 0;
   for (size_t n = 0; n < inputs.size(); ++n) {
-    const auto found = membersByName.find(inputs[n].memberPath);
+    const auto found = membersByName.find(inputs[n].memberPath());
     if (found == membersByName.end()) continue;
     const std::vector<size_t>& copies = found->second;
     const lha::Member& last = members[copies.back()];
     appended[n] = false;
-    if (update && inputs[n].kind == last.kind && !fileIsNewer(inputs[n], last)) {
+    if (update && inputs[n].kind() == last.kind && !fileIsNewer(inputs[n], last)) {
       ++kept;
       continue;
     }
     replacement[copies.front()] = static_cast<long>(n);
     for (size_t k = 1; k < copies.size(); ++k) replacement[copies[k]] = kDropped;
     if (copies.size() > 1)
-      notes.push_back(Message{"同じ名前のメンバーをすべて置き換えました", inputs[n].memberPath,
+      notes.push_back(Message{"同じ名前のメンバーをすべて置き換えました", inputs[n].memberPath(),
                               std::to_string(copies.size()) + " 個"}
                           .text());
   }

@@ -37,7 +37,7 @@ bool AtomicFile::writtenInPlace(const std::string& target) {
   return stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
-mode_t defaultFileMode() {
+mode_t creationMask() {
   // The kernel tells the umask in /proc without changing it; elsewhere it can
   // only be read by setting it, which the lock keeps our own threads from
   // seeing half-done.
@@ -48,14 +48,16 @@ mode_t defaultFileMode() {
     while (!found && std::fgets(line, sizeof line, status) != nullptr)
       found = std::sscanf(line, "Umask: %o", &mask) == 1;
     std::fclose(status);
-    if (found) return 0666 & ~static_cast<mode_t>(mask);
+    if (found) return static_cast<mode_t>(mask) & 0777;
   }
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   const mode_t mask = umask(022);
   umask(mask);
-  return 0666 & ~mask;
+  return mask;
 }
+
+mode_t defaultFileMode() { return 0666 & ~creationMask(); }
 
 AtomicFile::AtomicFile(const std::string& target, mode_t mode) : AtomicFile(target, mode, writtenInPlace(target)) {}
 

@@ -69,4 +69,7 @@ class AtomicFile {
 // The permission a new file gets by default: 0666 less the umask.
 mode_t defaultFileMode();
 
+// The process's umask, read without changing it where the system allows.
+mode_t creationMask();
+
 }  // namespace unlha

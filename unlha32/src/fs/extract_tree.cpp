@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "base/error.h"
+#include "fs/atomic_file.h"
 #include "fs/file_io.h"
 #include "fs/scratch_file.h"
 #include "fs/temporary_names.h"
@@ -42,6 +44,13 @@ mode_t permissionBits(uint16_t mode) { return static_cast<mode_t>(mode & 07777 &
 void setTimes(int fd, int64_t mtime) {
   const timespec times[2] = {{static_cast<time_t>(mtime), 0}, {static_cast<time_t>(mtime), 0}};
   futimens(fd, times);
+}
+
+// True when files made in the folder inherit a default ACL, which the
+// permissions given at creation then do not decide alone.
+bool hasDefaultAcl(int folder) {
+  if (fgetxattr(folder, "system.posix_acl_default", nullptr, 0) >= 0) return true;
+  return errno != ENODATA && errno != EOPNOTSUPP;
 }
 
 bool entryExists(int fd, const std::string& name) {
@@ -95,14 +104,14 @@ lha::FileHandle ExtractTree::openTarget(const std::string& target) {
   return root;
 }
 
-ExtractTree::ExtractTree(int root, const FileIdentity& keep) : protected_(keep) {
+ExtractTree::ExtractTree(int root, const FileIdentity& keep) : protected_(keep), umask_(creationMask()) {
   root_ = lha::FileHandle(fcntl(root, F_DUPFD_CLOEXEC, 0), ".");
   if (!root_.isOpen()) writeFailed(".", errno);
 }
 
 ExtractTree::~ExtractTree() = default;
 
-int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, bool create) {
+int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, bool create, FolderFacts** facts) {
   // What the last walk left open: the folders path shares with it.
   size_t common = 0;
   while (common < chain_.size() && common < count && chain_[common].name == path[common]) ++common;
@@ -112,9 +121,11 @@ int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, 
   int fd = at > 0 ? chain_[at - 1].folder.fd() : root_.fd();
   for (size_t i = at; i < count; ++i) {
     const std::string& name = path[i];
+    bool made = false;
     if (!entryExists(fd, name)) {
       if (!create) writeFailed(keyOf(path, i + 1), ENOENT);
-      if (mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) writeFailed(keyOf(path, i + 1), errno);
+      made = mkdirat(fd, name.c_str(), 0777) == 0;
+      if (!made && errno != EEXIST) writeFailed(keyOf(path, i + 1), errno);
     }
     lha::FileHandle child(openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), name);
     if (!child.isOpen()) {
@@ -125,37 +136,65 @@ int ExtractTree::openFolder(const std::vector<std::string>& path, size_t count, 
       writeFailed(keyOf(path, i + 1), error);
     }
     fd = child.fd();
-    if (i < chain_.size())
+    if (i < chain_.size()) {
       chain_[i].folder = std::move(child);
-    else
-      chain_.push_back(OpenStep{name, std::move(child)});
+      chain_[i].facts.made = chain_[i].facts.made || made;
+    } else {
+      chain_.push_back(OpenStep{name, std::move(child), FolderFacts{made}});
+    }
     if (i >= kKeptOpen && (i - kKeptOpen) % kCheckpoint != 0) chain_[i - kKeptOpen].folder = lha::FileHandle();
   }
+  if (facts != nullptr) *facts = count == 0 ? &rootFacts_ : &chain_[count - 1].facts;
   return fd;
 }
 
+bool ExtractTree::keepsExisting(int dir, const std::string& name, const std::string& shownName,
+                                const RestoredAttributes& attributes, bool replace) {
+  struct stat st;
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (protected_.is(st)) refuse(lha::ErrorKind::ArchiveItself, shownName);
+  if (S_ISDIR(st.st_mode)) writeFailed(shownName, EISDIR);
+  return !replace && S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime;
+}
+
 ExtractTree::WriteOutcome ExtractTree::writeFile(const std::vector<std::string>& path,
-                                                 const RestoredAttributes& attributes, bool replace,
+                                                 const RestoredAttributes& attributes, bool replace, bool newFolder,
                                                  const std::function<void(lha::Sink&)>& fill) {
-  const int dir = openFolder(path, path.size() - 1, true);
+  FolderFacts* facts = nullptr;
+  const int dir = openFolder(path, path.size() - 1, true, &facts);
   const std::string& name = path.back();
   const std::string shownName = shown(path);
-  struct stat st;
-  const bool exists = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists) {
-    if (protected_.is(st)) refuse(lha::ErrorKind::ArchiveItself, shownName);
-    if (S_ISDIR(st.st_mode)) writeFailed(shownName, EISDIR);
-    if (!replace && S_ISREG(st.st_mode) && st.st_mtime > attributes.mtime) return WriteOutcome::KeptNewer;
-  }
+  // In a folder this extraction made, only an earlier member can have taken
+  // the name; elsewhere what stands there is judged before the data is
+  // decoded.
+  const bool lookedFirst = replace || !newFolder;
+  if (lookedFirst && keepsExisting(dir, name, shownName, attributes, replace)) return WriteOutcome::KeptNewer;
 
   // What a process killed while it replaced a file here left behind goes
-  // first (fs/temporary_names.h), once per folder.
-  struct stat folder;
-  if (fstat(dir, &folder) == 0 && cleaned_.insert({folder.st_dev, folder.st_ino}).second) removeLeftovers(dir);
+  // first (fs/temporary_names.h), once per folder; a folder made by this
+  // extraction holds none.
+  if (!facts->cleaned) {
+    facts->cleaned = true;
+    struct stat folder;
+    if (!newFolder && fstat(dir, &folder) == 0 && cleaned_.insert({folder.st_dev, folder.st_ino}).second)
+      removeLeftovers(dir);
+  }
+
+  // The permissions are given when the file is made, where the umask and
+  // the folder's ACL leave them as they are; else they are set once the
+  // data is written. Without a Unix mode the file gets the usual 0666 less
+  // the umask, less the write bits for the read-only attribute.
+  mode_t mode = attributes.readOnly ? 0444 : 0666;
+  bool setMode = false;
+  if (attributes.unixMode) {
+    mode = permissionBits(*attributes.unixMode);
+    if (facts->defaultAcl < 0) facts->defaultAcl = hasDefaultAcl(dir) ? 1 : 0;
+    setMode = (mode & umask_) != 0 || facts->defaultAcl != 0;
+  }
 
   // The data goes into a scratch file in the folder (fs/scratch_file.h),
   // which gets its name only once it is complete and checked.
-  ScratchFile file(dir, attributes.unixMode ? 0600 : 0666, shownName);
+  ScratchFile file(dir, setMode ? 0600 : mode, shownName, ScratchFile::Folder::Borrowed);
   // A file thrown away because the caller cancelled closes on a thread of its
   // own (base/background_close.h). After a failure it closes here: on a full
   // disk the next member needs its space.
@@ -167,18 +206,24 @@ ExtractTree::WriteOutcome ExtractTree::writeFile(const std::vector<std::string>&
     throw;
   }
   sink.flush();
-  if (attributes.unixMode) {
-    if (fchmod(file.fd(), permissionBits(*attributes.unixMode)) != 0) writeFailed(shownName, errno);
-  } else if (attributes.readOnly) {
-    struct stat now;
-    if (fstat(file.fd(), &now) == 0) fchmod(file.fd(), now.st_mode & 07777 & ~0222);
-  }
+  if (setMode && fchmod(file.fd(), mode) != 0) writeFailed(shownName, errno);
   setTimes(file.fd(), attributes.mtime);
-  file.commit(name);
+  if (lookedFirst) {
+    file.commit(name);
+  } else if (!file.commitIfFree(name)) {
+    // Something took the name after all: a folder member of this name, or
+    // another process.
+    if (keepsExisting(dir, name, shownName, attributes, replace)) return WriteOutcome::KeptNewer;
+    file.commit(name);
+  }
   return WriteOutcome::Written;
 }
 
-void ExtractTree::makeParents(const std::vector<std::string>& path) { openFolder(path, path.size() - 1, true); }
+bool ExtractTree::makeParents(const std::vector<std::string>& path) {
+  FolderFacts* facts = nullptr;
+  openFolder(path, path.size() - 1, true, &facts);
+  return facts->made;
+}
 
 void ExtractTree::makeDirectory(const std::vector<std::string>& path, const RestoredAttributes& attributes) {
   openFolder(path, path.size(), true);

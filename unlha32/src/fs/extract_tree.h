@@ -65,14 +65,19 @@ class ExtractTree {
   // data into the sink and throws on any failure, which leaves nothing behind.
   // A regular file there whose time is newer than attributes.mtime is kept,
   // unless `replace` (the file was written by this extraction, or the
-  // command asked for newer files to be replaced). Throws
-  // lha::Error (Write, PathThroughLink, ArchiveItself for the file to keep)
-  // and whatever `fill` throws.
+  // command asked for newer files to be replaced). `newFolder`: the folder
+  // was made by this extraction (makeParents), so that only this extraction
+  // could have put the name there; it is then not looked up before the data
+  // is written, and an entry found in the way when the file takes its name
+  // is judged then. Throws lha::Error (Write, PathThroughLink, ArchiveItself
+  // for the file to keep) and whatever `fill` throws.
   WriteOutcome writeFile(const std::vector<std::string>& path, const RestoredAttributes& attributes, bool replace,
-                         const std::function<void(lha::Sink&)>& fill);
+                         bool newFolder, const std::function<void(lha::Sink&)>& fill);
 
-  // Makes the folders that hold `path` (all but its last component).
-  void makeParents(const std::vector<std::string>& path);
+  // Makes the folders that hold `path` (all but its last component). True
+  // when the folder that holds it was made by this tree (now or on an earlier
+  // call that it still remembers).
+  bool makeParents(const std::vector<std::string>& path);
 
   // Makes the folder; its permissions and time are set by finish().
   void makeDirectory(const std::vector<std::string>& path, const RestoredAttributes& attributes);
@@ -99,9 +104,20 @@ class ExtractTree {
     std::string target;
   };
 
+  // What writing learns once about a folder it writes into.
+  struct FolderFacts {
+    bool made = false;       // made by this tree
+    bool cleaned = false;    // rid of leftovers (or looked at for them)
+    int8_t defaultAcl = -1;  // whether new files inherit a default ACL; -1: not asked yet
+  };
   // Opens the folder path[0, count), creating missing folders when `create`.
-  // Returns a descriptor owned by the cache.
-  int openFolder(const std::vector<std::string>& path, size_t count, bool create);
+  // Returns a descriptor owned by the cache, and the facts kept with it.
+  int openFolder(const std::vector<std::string>& path, size_t count, bool create, FolderFacts** facts = nullptr);
+  // Judges the entry at `name` in `dir` that a file would replace: throws
+  // for the archive itself and for a folder; true when it is a newer file
+  // to keep.
+  bool keepsExisting(int dir, const std::string& name, const std::string& shownName,
+                     const RestoredAttributes& attributes, bool replace);
   // Where `target`, followed from the folder `at`, leads.
   enum class Reach { Inside, Outside, Loop };
   Reach reach(std::vector<std::string>& at, bool& existing, const std::string& target, int depth);
@@ -113,8 +129,11 @@ class ExtractTree {
   struct OpenStep {
     std::string name;
     lha::FileHandle folder;
+    FolderFacts facts;
   };
   std::vector<OpenStep> chain_;
+  FolderFacts rootFacts_;
+  mode_t umask_;
   std::set<std::pair<dev_t, ino_t>> cleaned_;  // folders rid of leftovers (removeLeftovers)
   std::vector<Folder> folders_;
   std::vector<Link> links_;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include "base/background_close.h"
 #include "base/error.h"
@@ -18,23 +20,37 @@ constexpr int kNameAttempts = 16;
 
 std::string viaProc(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// True when /proc names the descriptor, so that it can be linked in later.
-// (The path is only looked at, never opened.)
+// True when an unnamed file can be linked in later: /proc names the
+// descriptor (the path is only looked at, never opened). That holds for the
+// whole process once it held for one file, so it is asked once.
+std::atomic<bool> procNamesFiles{false};
 bool procNames(int fd) {
+  if (procNamesFiles.load(std::memory_order_relaxed)) return true;
   struct stat own, seen;
-  return fstat(fd, &own) == 0 && stat(viaProc(fd).c_str(), &seen) == 0 && own.st_dev == seen.st_dev &&
-         own.st_ino == seen.st_ino;
+  const bool names = fstat(fd, &own) == 0 && stat(viaProc(fd).c_str(), &seen) == 0 && own.st_dev == seen.st_dev &&
+                     own.st_ino == seen.st_ino;
+  if (names) procNamesFiles.store(true, std::memory_order_relaxed);
+  return names;
 }
+
+// Whether linkat takes the descriptor itself (AT_EMPTY_PATH), which saves the
+// walk through /proc: a process without the right to do so is told ENOENT
+// once, and links through /proc from then on.
+std::atomic<bool> emptyPathRefused{false};
 
 // The errors of a folder or kernel without unnamed files.
 bool noUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
 }  // namespace
 
-ScratchFile::ScratchFile(int folder, mode_t mode, std::string shown) : shown_(std::move(shown)) {
-  folder_ = lha::FileHandle(fcntl(folder, F_DUPFD_CLOEXEC, 0), shown_);
-  if (!folder_.isOpen()) throw lha::Error(lha::ErrorKind::Write, errno, shown_);
-  file_ = lha::FileHandle(openat(folder_.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode), shown_);
+ScratchFile::ScratchFile(int folder, mode_t mode, std::string shown, Folder descriptor)
+    : folder_(folder), shown_(std::move(shown)) {
+  if (descriptor == Folder::Duplicated) {
+    ownFolder_ = lha::FileHandle(fcntl(folder, F_DUPFD_CLOEXEC, 0), shown_);
+    if (!ownFolder_.isOpen()) throw lha::Error(lha::ErrorKind::Write, errno, shown_);
+    folder_ = ownFolder_.fd();
+  }
+  file_ = lha::FileHandle(openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode), shown_);
   if (file_.isOpen() && procNames(file_.fd())) {
     unnamed_ = true;
     return;
@@ -63,22 +79,25 @@ void ScratchFile::dropName() {
 }
 
 int ScratchFile::linkAs(const std::string& name) const {
-  if (linkat(AT_FDCWD, viaProc(file_.fd()).c_str(), folder_.fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  const int error = errno;
-  // Without /proc, AT_EMPTY_PATH does the same (where we are allowed to).
-  if (error == ENOENT && linkat(file_.fd(), "", folder_.fd(), name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-  return error == ENOENT ? errno : error;
+  if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+    if (linkat(file_.fd(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return errno;
+    emptyPathRefused.store(true, std::memory_order_relaxed);
+  }
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", file_.fd());
+  return linkat(AT_FDCWD, path, folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 void ScratchFile::takeTemporaryName(bool create, mode_t mode) {
   const std::string base = lastComponent(shown_);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = temporaryNameFor(base);
-    registered_.emplace(folder_.fd(), name);
+    registered_.emplace(folder_, name);
     int error = 0;
     if (create) {
-      file_ = lha::FileHandle(
-          openat(folder_.fd(), name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode), shown_);
+      file_ = lha::FileHandle(openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode),
+                              shown_);
       if (!file_.isOpen()) error = errno;
     } else {
       error = linkAs(name);
@@ -95,7 +114,7 @@ void ScratchFile::takeTemporaryName(bool create, mode_t mode) {
 }
 
 void ScratchFile::removeTemporaryName() {
-  if (!temporary_.empty()) unlinkat(folder_.fd(), temporary_.c_str(), 0);
+  if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
   temporary_.clear();
   registered_.reset();
 }
@@ -115,10 +134,34 @@ void ScratchFile::commit(const std::string& name) {
     unnamed_ = false;
   }
   file_.close();
-  if (renameat(folder_.fd(), temporary_.c_str(), folder_.fd(), name.c_str()) != 0)
+  if (renameat(folder_, temporary_.c_str(), folder_, name.c_str()) != 0)
     throw lha::Error(lha::ErrorKind::Write, errno, shown_);
   temporary_.clear();
   registered_.reset();
+}
+
+bool ScratchFile::commitIfFree(const std::string& name) {
+  if (unnamed_) {
+    const int linked = linkAs(name);
+    if (linked == EEXIST) return false;
+    if (linked != 0) throw lha::Error(lha::ErrorKind::Write, linked, shown_);
+    unnamed_ = false;
+    file_.close();
+    return true;
+  }
+  if (renameat2(folder_, temporary_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS) throw lha::Error(lha::ErrorKind::Write, errno, shown_);
+    // A file system that cannot refuse to replace: the name is looked at first.
+    struct stat st;
+    if (fstatat(folder_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+    commit(name);
+    return true;
+  }
+  file_.close();
+  temporary_.clear();
+  registered_.reset();
+  return true;
 }
 
 void ScratchFile::discardInBackground() {

@@ -12,10 +12,12 @@
 //   2. The data is written through the descriptor; nothing reopens the file
 //      by a path.
 //   3. commit() gives it its name: an unnamed file is linked in from its
-//      descriptor (through /proc/self/fd, else with AT_EMPTY_PATH) under the
+//      descriptor (with AT_EMPTY_PATH, else through /proc/self/fd) under the
 //      name itself when that is free, or else under a temporary name that is
 //      then renamed over the old entry in one step, so that readers see either
-//      the old file or the whole new one.
+//      the old file or the whole new one. commitIfFree() never replaces: the
+//      link (or a rename that refuses to replace) fails when the name is
+//      taken, so a writer that expects a free name need not look first.
 //
 // Everything is relative to a folder descriptor, never to a path, so the
 // caller decides how that folder was reached.
@@ -34,11 +36,16 @@ namespace unlha {
 
 class ScratchFile {
  public:
-  // A new, empty file in the folder open as `folder` (the descriptor is
-  // duplicated, so the caller may close its own), readable and writable,
-  // with permissions `mode` until the caller changes them. `shown` names it
-  // in errors. Throws Error(Write).
-  ScratchFile(int folder, mode_t mode, std::string shown);
+  // Whether the folder descriptor is the file's own copy or the caller's.
+  enum class Folder { Duplicated, Borrowed };
+
+  // A new, empty file in the folder open as `folder`, readable and writable,
+  // with permissions `mode` (less the umask) until the caller changes them.
+  // The descriptor is duplicated, so the caller may close its own, unless
+  // Folder::Borrowed: then it must stay open as long as the file lives (a
+  // writer of many small files saves two system calls per file). `shown`
+  // names it in errors. Throws Error(Write).
+  ScratchFile(int folder, mode_t mode, std::string shown, Folder descriptor = Folder::Duplicated);
   ~ScratchFile();  // an uncommitted file is removed; the descriptor closes here
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
@@ -57,6 +64,11 @@ class ScratchFile {
   // `name` is then unchanged.
   void commit(const std::string& name);
 
+  // Puts the file in the folder as `name` only when no entry has that name
+  // (and closes the descriptor): false, with the file still uncommitted,
+  // when one has. Throws Error(Write).
+  bool commitIfFree(const std::string& name);
+
   // Throws the file away: its temporary name goes now, and the descriptor is
   // closed on a thread of its own (base/background_close.h).
   void discardInBackground();
@@ -69,7 +81,8 @@ class ScratchFile {
   void takeTemporaryName(bool create, mode_t mode);
   void removeTemporaryName();
 
-  lha::FileHandle folder_;
+  lha::FileHandle ownFolder_;  // the duplicated descriptor, unless borrowed
+  int folder_;
   lha::FileHandle file_;
   std::string shown_;
   std::string temporary_;                    // the temporary name in the folder, while it exists
