@@ -15,6 +15,7 @@
 // file to read, write or delete. Packing verbs are not run: their names are
 // paths of the machine. Any result but the internal error is acceptable; the
 // report is UTF-8 without raw control characters.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -100,8 +101,13 @@ bool somehowNames(const std::string& text) {
   return h % 3 == 0;
 }
 
+// The checks try every run from every word, with a `continues` that always
+// says yes among them: cubic in the words. The first words are enough; a text
+// of a thousand words took over ten seconds.
+constexpr size_t kGroupedWords = 64;
+
 void checkGrouping(const unlha::ParsedCommand& c) {
-  const size_t n = c.words.size();
+  const size_t n = std::min(c.words.size(), kGroupedWords);
   const unlha::NameTest nothing{[](const std::string&) { return false; }, {}};
   if (unlha::splitNames(c, 0, n, nothing).size() != n)
     fail("words split differently when no run names anything", c.text);
