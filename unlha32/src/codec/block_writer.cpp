@@ -16,8 +16,8 @@
 // only happens in tiny blocks. The P table keeps the count-0 form, which
 // every decoder reads.
 //
-// The tables are written by one template, once into a bit counter (what a
-// block costs, without writing it) and once into the stream.
+// What a block costs is counted from its tables without writing them (the
+// codes are only assigned when it is written).
 #include "codec/block_writer.h"
 
 #include <algorithm>
@@ -193,8 +193,6 @@ BlockCode::BlockCode(const lh::PositionTable& table, const uint32_t* symbolFreq,
   buildPairedLengths(symbolFreq, lh::kNC, cLen_);
   pUsed_ = buildCodeLengths(positionFreq, table.np, kMaxCodeLength, pLen_);
   pOnly_ = firstUsed(positionFreq, table.np);
-  assignCanonicalCodes(cLen_, lh::kNC, cCode_);
-  assignCanonicalCodes(pLen_, table.np, pCode_);
 
   cCount_ = trimmedCount(cLen_, lh::kNC);
   itemCount_ = lengthsToTItems(cLen_, cCount_, items_);
@@ -220,24 +218,21 @@ BlockCode::BlockCode(const lh::PositionTable& table, const uint32_t* symbolFreq,
       std::copy(tLen, tLen + lh::kNT, tLen_);
     }
   }
-  assignCanonicalCodes(tLen_, lh::kNT, tCode_);
-
-  BitCounter header;
-  writeHeader(0, header);
-  headerBits_ = header.bits;
+  // What writeHeader() writes.
+  headerBits_ = 16 + cTableBits(items_, itemCount_, tLen_) +
+                (pUsed_ <= 1 ? 2 * table.pbit : smallTableBits(pLen_, table.np, table.pbit, 0));
   bits_ = headerBits_;
   for (unsigned s = 0; s < lh::kNC; ++s) bits_ += uint64_t{symbolFreq[s]} * cLen_[s];
   for (unsigned p = 0; p < table.np; ++p) bits_ += uint64_t{positionFreq[p]} * (pLen_[p] + lh::positionExtraBits(p));
 }
 
-template <class Out>
-void BlockCode::writeHeader(unsigned count, Out& out) const {
+void BlockCode::writeHeader(unsigned count, const uint16_t* tCode, BitWriter& out) const {
   out.put(count, 16);
   writeSmallTable(tLen_, lh::kNT, lh::kTBit, lh::kTSpecial, out);
   out.put(cCount_, lh::kCBit);
   for (unsigned i = 0; i < itemCount_; ++i) {
     const TItem& item = items_[i];
-    out.put(tCode_[item.symbol], tLen_[item.symbol]);
+    out.put(tCode[item.symbol], tLen_[item.symbol]);
     if (item.symbol == 1)
       out.put(item.extra, 4);
     else if (item.symbol == 2)
@@ -255,18 +250,22 @@ void BlockCode::write(const LzCode* codes, unsigned count, BitWriter& out) const
   // Worst case per code: 16 bits of symbol, 16 of position, 16 extra; the
   // tables stay well below 16 Kibit.
   out.reserveBits(static_cast<uint64_t>(count) * 48 + 16384);
-  writeHeader(count, out);
+  uint16_t cCode[lh::kNC], pCode[lh::kMaxNP], tCode[lh::kNT];
+  assignCanonicalCodes(cLen_, lh::kNC, cCode);
+  assignCanonicalCodes(pLen_, table_.np, pCode);
+  assignCanonicalCodes(tLen_, lh::kNT, tCode);
+  writeHeader(count, tCode, out);
   for (unsigned i = 0; i < count; ++i) {
     const LzCode code = codes[i];
     const unsigned symbol = codeSymbol(code);
     if (symbol < lh::kNumLiterals) {
-      out.put(cCode_[symbol], cLen_[symbol]);
+      out.put(cCode[symbol], cLen_[symbol]);
       continue;
     }
     const uint32_t d = codeDistanceValue(code);
     const unsigned p = lh::positionSymbol(d);
     // Symbol and position codes are at most 16 bits each: one put.
-    out.put(static_cast<uint32_t>(cCode_[symbol]) << pLen_[p] | pCode_[p], cLen_[symbol] + pLen_[p]);
+    out.put(static_cast<uint32_t>(cCode[symbol]) << pLen_[p] | pCode[p], cLen_[symbol] + pLen_[p]);
     if (p > 1) out.put(d & ((1u << (p - 1)) - 1), p - 1);
   }
 }

@@ -55,16 +55,12 @@ class BlockCode {
   };
 
  private:
-  template <class Out>
-  void writeHeader(unsigned count, Out& out) const;
+  void writeHeader(unsigned count, const uint16_t* tCode, BitWriter& out) const;
 
   lh::PositionTable table_;
   uint8_t cLen_[lh::kNC];
-  uint16_t cCode_[lh::kNC];
   uint8_t pLen_[lh::kMaxNP];
-  uint16_t pCode_[lh::kMaxNP];
   uint8_t tLen_[lh::kNT];
-  uint16_t tCode_[lh::kNT];
   TItem items_[lh::kNC];
   unsigned itemCount_ = 0;
   unsigned cCount_ = 0;
