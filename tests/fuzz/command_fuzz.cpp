@@ -44,15 +44,14 @@ struct Layout : fuzzsupport::ScratchLayout {
 
 void writeFixture(const fs::path& path) {
   lha::ArchiveWriter writer(path.string(), {});
-  std::string deep;
-  for (int i = 0; i < 100; ++i) deep += "d" + std::to_string(i % 10) + "/";
   // Besides plain names: one twice, one the listing for programs cuts (its
-  // escapes pass 4,096 bytes), a line separator, a deep path.
+  // escapes pass 4,096 bytes), a line separator. (A deep path made every
+  // extraction ten times slower here; extract_fuzz's seeds hold deep paths.)
   for (const std::string& name :
        {std::string("a.txt"), std::string("my file.txt"), std::string("dir/b c.txt"), std::string("Dir/B.TXT"),
         std::string("日本語 名前.txt"), std::string("-dash.txt"), std::string("x?.txt"), std::string("sub/deep/*.txt"),
         std::string("config.txt"), std::string("config.txt"), "ctl" + std::string(2000, '\x01') + ".txt",
-        std::string("line\xE2\x80\xA8sep.txt"), deep + "deep.txt"}) {
+        std::string("line\xE2\x80\xA8sep.txt")}) {
     lha::Member m;
     m.path = name;
     m.mtime = 1600000000;
