@@ -2,6 +2,8 @@
 // than needed.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <queue>
 #include <vector>
 
 #include "codec/huffman_builder.h"
@@ -66,6 +68,33 @@ TEST(HuffmanBuilder, UnlimitedTreesAreOptimal) {
   lha::buildCodeLengths(freq.data(), 4, 16, lengths.data());
   EXPECT_EQ(lengths, (std::vector<uint8_t>{1, 3, 2, 3}));
   EXPECT_EQ(totalBits(freq, lengths), 14u);
+}
+
+// Weights spread over one, two, three and four bytes, many of them equal: the
+// code costs what a textbook Huffman tree costs (none of them needs the
+// length limit).
+TEST(HuffmanBuilder, TreesOfWideWeightsAreOptimal) {
+  for (const uint32_t scale : {1u, 300u, 70000u, 20000000u}) {
+    SCOPED_TRACE(scale);
+    std::vector<uint32_t> freq(300);
+    for (size_t i = 0; i < freq.size(); ++i)
+      freq[i] = i % 7 == 0 ? 0 : static_cast<uint32_t>((i * 37 % 11 + 1) * scale);
+    std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> queue;
+    for (const uint32_t f : freq)
+      if (f != 0) queue.push(f);
+    uint64_t optimum = 0;  // each merge adds its weight once for every level below it
+    while (queue.size() > 1) {
+      const uint64_t a = queue.top();
+      queue.pop();
+      const uint64_t b = queue.top();
+      queue.pop();
+      optimum += a + b;
+      queue.push(a + b);
+    }
+    std::vector<uint8_t> lengths(freq.size());
+    lha::buildCodeLengths(freq.data(), static_cast<unsigned>(freq.size()), 16, lengths.data());
+    EXPECT_EQ(totalBits(freq, lengths), optimum);
+  }
 }
 
 TEST(HuffmanBuilder, ALoneSymbolGetsNoBits) {

@@ -24,6 +24,26 @@ namespace {
 
 constexpr unsigned kMaxSymbols = 512;
 
+// Sorts keys (weight << 16 | symbol, made in symbol order) by weight, equal
+// weights in symbol order: what std::sort makes of them, but by a stable
+// radix sort on the weight's bytes, as many as the largest weight has. The
+// best mode sizes blocks by the thousand, and this is most of that.
+void sortByWeight(uint64_t* keys, unsigned count) {
+  uint64_t largest = 0;
+  for (unsigned i = 0; i < count; ++i) largest = std::max(largest, keys[i] >> 16);
+  uint64_t spare[kMaxSymbols];
+  uint64_t* from = keys;
+  uint64_t* to = spare;
+  for (unsigned shift = 16; shift < 64 && (largest >> (shift - 16)) != 0; shift += 8) {
+    unsigned start[257] = {};
+    for (unsigned i = 0; i < count; ++i) ++start[((from[i] >> shift) & 0xFF) + 1];
+    for (unsigned b = 1; b <= 256; ++b) start[b] += start[b - 1];
+    for (unsigned i = 0; i < count; ++i) to[start[(from[i] >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + count, keys);
+}
+
 }  // namespace
 
 unsigned buildCodeLengths(const uint32_t* freq, unsigned n, unsigned maxLength, uint8_t* lengths) {
@@ -36,7 +56,7 @@ unsigned buildCodeLengths(const uint32_t* freq, unsigned n, unsigned maxLength, 
   for (unsigned s = 0; s < n; ++s)
     if (freq[s] != 0) keys[used++] = static_cast<uint64_t>(freq[s]) << 16 | s;
   if (used <= 1) return used;
-  std::sort(keys, keys + used);
+  sortByWeight(keys, used);
 
   uint64_t weight[2 * kMaxSymbols];
   uint16_t parent[2 * kMaxSymbols];

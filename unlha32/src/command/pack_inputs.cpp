@@ -18,28 +18,34 @@
 namespace unlha {
 
 const char* PackInput::memberPath() const {
-  return (flags_ & kMemberApart) != 0 ? text_ + std::strlen(text_) + 1 : text_ + memberStart_;
+  return (flags_ & kMemberApart) != 0 ? text_ + std::strlen(text_) + 1 : text_;
 }
 
 const char* PackInput::linkTarget() const {
   if ((flags_ & kLink) == 0) return "";
-  const char* after = text_ + std::strlen(text_) + 1;
-  return (flags_ & kMemberApart) != 0 ? after + std::strlen(after) + 1 : after;
+  const char* member = memberPath();
+  return member + std::strlen(member) + 1;
+}
+
+std::string PackInputs::diskPath(const PackInput& input) const {
+  if ((input.flags_ & PackInput::kMemberApart) != 0) return input.text_;
+  return folders_[input.folder_] + input.text_;
 }
 
 void PackInputs::add(const std::string& diskPath, const std::string& memberPath, lha::MemberKind kind,
                      const std::string& linkTarget, const InputStatus& status) {
   PackInput input;
-  input.text_ = texts_.add(diskPath);
-  // The member name is mostly the end of the path on disk ("dir/a.txt" of
-  // "./src/dir/a.txt"); else it is kept after it.
-  const bool tail = memberPath.size() <= diskPath.size() &&
-                    diskPath.compare(diskPath.size() - memberPath.size(), memberPath.size(), memberPath) == 0 &&
-                    diskPath.size() - memberPath.size() <= UINT32_MAX;
   input.flags_ = static_cast<uint8_t>(kind);
+  const bool tail = memberPath.size() <= diskPath.size() &&
+                    diskPath.compare(diskPath.size() - memberPath.size(), memberPath.size(), memberPath) == 0;
   if (tail) {
-    input.memberStart_ = static_cast<uint32_t>(diskPath.size() - memberPath.size());
+    const auto [known, fresh] = folderIndex_.try_emplace(diskPath.substr(0, diskPath.size() - memberPath.size()),
+                                                         static_cast<uint32_t>(folders_.size()));
+    if (fresh) folders_.push_back(known->first);
+    input.folder_ = known->second;
+    input.text_ = texts_.add(memberPath);
   } else {
+    input.text_ = texts_.add(diskPath);
     texts_.add(memberPath);
     input.flags_ |= PackInput::kMemberApart;
   }
@@ -114,7 +120,7 @@ class Collector {
     const uint32_t known = byName_.slot(added);
     if (known == added) return;
     // The same file named twice is stored once; two files are refused.
-    const std::string earlier = inputs_[known].diskPath();
+    const std::string earlier = inputs_.diskPath(inputs_[known]);
     inputs_.removeLast();
     if (!sameFile(earlier, st))
       throw CommandError(kDuplicateName, {"同じ名前で格納されるファイルが二つあります", member,

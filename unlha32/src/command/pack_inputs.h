@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/progress.h"
@@ -40,27 +41,28 @@ struct InputStatus {
 };
 
 // One input to store. A tree of a million files makes a million of these,
-// so each is 32 bytes and its texts live in the list's arena: the path on
-// disk, the member name (mostly the end of that path, then not kept twice)
-// and a link's target.
+// so each is 32 bytes and its texts live in the list's arena: the member
+// name, and a link's target. The path on disk is mostly a folder's path
+// followed by the member name ("./src/" and "dir/a.txt"), and the list keeps
+// each such folder once (PackInputs::diskPath); else the whole path is kept
+// before the name.
 class PackInput {
  public:
-  const char* diskPath() const { return text_; }  // where to read it
-  const char* memberPath() const;                 // the name to store, "/" separated
-  const char* linkTarget() const;                 // a link's target; "" for the others
+  const char* memberPath() const;  // the name to store, "/" separated
+  const char* linkTarget() const;  // a link's target; "" for the others
   lha::MemberKind kind() const { return static_cast<lha::MemberKind>(flags_ & kKindBits); }
   InputStatus status() const { return {size_, mtime_, mode_}; }
 
  private:
   friend class PackInputs;
   static constexpr uint8_t kKindBits = 3;
-  static constexpr uint8_t kMemberApart = 4;  // the member name follows the path instead of ending it
+  static constexpr uint8_t kMemberApart = 4;  // the whole path on disk comes first, then the member name
   static constexpr uint8_t kLink = 8;         // a link's target follows
 
   const char* text_ = nullptr;
   uint64_t size_ = 0;
   int64_t mtime_ = 0;
-  uint32_t memberStart_ = 0;  // where the member name begins in the path
+  uint32_t folder_ = 0;  // the path on disk before the member name: PackInputs::folders_
   uint16_t mode_ = 0;
   uint8_t flags_ = 0;
 };
@@ -75,11 +77,14 @@ class PackInputs {
   size_t size() const { return inputs_.size(); }
   bool empty() const { return inputs_.empty(); }
   const PackInput& operator[](size_t i) const { return inputs_[i]; }
-  const PackInput& back() const { return inputs_.back(); }
+  // Where to read the input.
+  std::string diskPath(const PackInput& input) const;
 
  private:
   lha::StringArena texts_;
-  std::deque<PackInput> inputs_;  // grows without moving what it holds
+  std::deque<PackInput> inputs_;      // grows without moving what it holds
+  std::vector<std::string> folders_;  // the paths on disk before member names, each once
+  std::unordered_map<std::string, uint32_t> folderIndex_;
 };
 
 // Throws CommandError: kNoMatch when an operand names or matches nothing,

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 #include "archive/archive_reader.h"
 #include "archive/archive_writer.h"
@@ -235,23 +236,38 @@ class PackJob {
       scratch_.clear();  // no scratch files here: pack one member after the other
       return;
     }
-    packedBy_.assign(order.size(), 0);
-    std::mutex errorLock;
+    std::mutex lock;           // the runs handed out, skipped_ and the error
     std::exception_ptr error;  // the first failure in archive order
     size_t errorAt = order.size();
-    std::atomic<size_t> next{0};
+    size_t next = 0;
     std::atomic<bool> failed{false};
+    // The next run of positions for `self`: [begin, end), empty when none is left.
+    const auto takeRun = [&](unsigned self) {
+      const std::lock_guard<std::mutex> guard(lock);
+      const size_t begin = failed ? order.size() : next;
+      size_t end = begin;
+      for (uint64_t bytes = 0; end < order.size() && end - begin < kRunFiles && bytes < kRunBytes; ++end)
+        bytes += inputs[order[end]].status().size;
+      if (end > begin) runs_.push_back({begin, static_cast<uint16_t>(self)});
+      next = end;
+      return std::pair<size_t, size_t>(begin, end);
+    };
     const auto work = [&](unsigned self) {
-      for (size_t k = next++; k < order.size() && !failed; k = next++) {
-        try {
-          packedBy_[k] = store(*scratch_[self].writer, inputs[order[k]]) ? static_cast<uint16_t>(self) : kSkipped;
-        } catch (...) {
-          const std::lock_guard<std::mutex> guard(errorLock);
-          if (k < errorAt) {
-            error = std::current_exception();
-            errorAt = k;
+      for (auto [k, end] = takeRun(self); k < end; std::tie(k, end) = takeRun(self)) {
+        for (; k < end && !failed; ++k) {
+          try {
+            if (!store(*scratch_[self].writer, inputs, inputs[order[k]])) {
+              const std::lock_guard<std::mutex> guard(lock);
+              skipped_.push_back(k);
+            }
+          } catch (...) {
+            const std::lock_guard<std::mutex> guard(lock);
+            if (k < errorAt) {
+              error = std::current_exception();
+              errorAt = k;
+            }
+            failed = true;
           }
-          failed = true;
         }
       }
     };
@@ -265,6 +281,7 @@ class PackJob {
     work(0);
     helpers.join();
     if (error) std::rethrow_exception(error);
+    std::sort(skipped_.begin(), skipped_.end());
     for (Scratch& s : scratch_) {
       try {
         s.writer->finish();
@@ -279,11 +296,15 @@ class PackJob {
   // the scratch archive that packed it ahead.
   void emit(lha::ArchiveWriter& writer, const PackInputs& inputs, const StoreOrder& order, size_t position) {
     if (scratch_.empty()) {
-      store(writer, inputs[order[position]]);
+      store(writer, inputs, inputs[order[position]]);
       return;
     }
-    if (packedBy_[position] == kSkipped) return;
-    lha::ArchiveReader& reader = *scratch_[packedBy_[position]].reader;
+    if (skippedAt_ < skipped_.size() && skipped_[skippedAt_] == position) {
+      ++skippedAt_;
+      return;
+    }
+    while (runAt_ + 1 < runs_.size() && runs_[runAt_ + 1].begin <= position) ++runAt_;
+    lha::ArchiveReader& reader = *scratch_[runs_[runAt_].owner].reader;
     lha::Member member;
     try {
       if (!reader.next(member)) throw lha::Error(lha::ErrorKind::Internal, "scratch archive ended early");
@@ -295,7 +316,7 @@ class PackJob {
 
   // Stores the input; false when its file could not be opened, which is
   // passed over and told in unreadable().
-  bool store(lha::ArchiveWriter& writer, const PackInput& input) {
+  bool store(lha::ArchiveWriter& writer, const PackInputs& inputs, const PackInput& input) {
     try {
       progress_.check();
       progress_.setMember(input.memberPath());
@@ -303,7 +324,7 @@ class PackJob {
         struct stat st;
         std::optional<FileSource> opened;
         try {
-          opened.emplace(openFileSource(input.diskPath(), st));
+          opened.emplace(openFileSource(inputs.diskPath(input), st));
         } catch (const lha::Error& e) {
           if (e.kind() != lha::ErrorKind::Read) throw;
           const std::lock_guard<std::mutex> guard(unreadableLock_);
@@ -312,7 +333,7 @@ class PackJob {
         }
         FileSource& whole = *opened;
         if (!S_ISREG(st.st_mode))  // a FIFO or a device put in its place since it was collected
-          throw CommandError(kReadError, {"通常のファイルではないので読みません", input.diskPath(), ""});
+          throw CommandError(kReadError, {"通常のファイルではないので読みません", inputs.diskPath(input), ""});
         lha::CountingSource source(whole, progress_);
         writer.addFile(memberFor(input, InputStatus::of(st)), source);
         ++files_;
@@ -338,10 +359,20 @@ class PackJob {
   lha::Progress& progress_;
   lha::WriterOptions options_;
   std::vector<Scratch> scratch_;
-  // By position in the order: the scratch archive that holds it, or
-  // kSkipped when it was not stored, its file unreadable.
-  static constexpr uint16_t kSkipped = UINT16_MAX;  // more than the threads -j allows
-  std::vector<uint16_t> packedBy_;
+  // Packing ahead hands out runs of consecutive positions in the order, of
+  // up to kRunFiles files and about kRunBytes, so that what it notes is per
+  // run, not per input: which scratch archive holds the run. emit() is
+  // called for each position in turn and walks these lists as it goes.
+  static constexpr size_t kRunFiles = 64;
+  static constexpr uint64_t kRunBytes = 64 << 10;
+  struct Run {
+    size_t begin;    // its first position
+    uint16_t owner;  // the scratch archive that holds it
+  };
+  std::vector<Run> runs_;        // by position
+  size_t runAt_ = 0;             // the run of the last position emitted
+  std::vector<size_t> skipped_;  // positions not stored, their files unreadable (sorted once packed)
+  size_t skippedAt_ = 0;
   std::mutex unreadableLock_;
   std::vector<Message> unreadable_;
   std::atomic<uint64_t> files_{0}, folders_{0}, bytes_{0};
