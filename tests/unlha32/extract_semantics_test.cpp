@@ -4,8 +4,11 @@
 // used exactly as stored.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -132,6 +135,28 @@ TEST_F(Extracting, PermissionsAndTimesRestoredFoldersLast) {
     EXPECT_EQ(st.st_mode & 07777, 0555u);
     EXPECT_EQ(secondsOf(path(back + "/Locked")), secondsOf(path("perm/Locked")));
     EXPECT_EQ(secondsOf(path(back + "/run.sh")), secondsOf(path("perm/run.sh")));
+  }
+}
+
+// A folder whose default ACL would take bits from every new file: the stored
+// permissions come back all the same, there and in the folders made below it
+// (which inherit the ACL).
+TEST_F(Extracting, StoredPermissionsWinOverAFoldersDefaultAcl) {
+  fs::create_directories(scratch_ / "acl");
+  // system.posix_acl_default as the kernel takes it: version 2, then per
+  // entry its tag and permissions (16 bits each) and an id: user::rwx,
+  // group::rwx, other::---.
+  const uint32_t acl[] = {2, 0x00070001, 0xFFFFFFFF, 0x00070004, 0xFFFFFFFF, 0x00000020, 0xFFFFFFFF};
+  if (setxattr(path("acl").c_str(), "system.posix_acl_default", acl, sizeof acl, 0) != 0)
+    GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+  const auto call = callUnlha("x " + archive_ + " " + path("acl/"));
+  ASSERT_EQ(call.result, 0) << call.output;
+  for (const char* file : {"a.txt", "Sub/b.TXT", "Sub/Inner/c.dat"}) {
+    SCOPED_TRACE(file);
+    struct stat stored, back;
+    ASSERT_EQ(stat(path(std::string("src/") + file).c_str(), &stored), 0);
+    ASSERT_EQ(stat(path(std::string("acl/") + file).c_str(), &back), 0);
+    EXPECT_EQ(back.st_mode & 07777, stored.st_mode & 07777);
   }
 }
 

@@ -22,8 +22,9 @@
 #include "codec/match_finder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
+
+#include "codec/match_bytes.h"
 
 namespace lha {
 
@@ -32,42 +33,10 @@ namespace {
 constexpr int32_t kNone = INT32_MIN / 2;
 constexpr unsigned kHash3Bits = 14;
 
-// Little-endian loads: byte i of the data is bits 8i..8i+7 of the value.
-inline uint32_t load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return v;
-}
-
-inline uint64_t load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-  return v;
-}
-
 inline uint16_t load16(const uint8_t* p) {
   uint16_t v;
   std::memcpy(&v, p, 2);
   return v;  // only compared for equality: byte order does not matter
-}
-
-// Multiplicative hashing: the top bits of the product depend on all input bits.
-constexpr uint32_t kHashMultiplier = 0x9E3779B1u;
-inline uint32_t hash3(uint32_t seq) { return ((seq & 0xFFFFFF) * kHashMultiplier) >> (32 - kHash3Bits); }
-
-// Length of the common prefix of a and b, from `len` up to `maxLength`.
-// Eight bytes at a time: the lowest set bit of the XOR of two little-endian
-// words is in the first byte that differs.
-inline unsigned extend(const uint8_t* a, const uint8_t* b, unsigned len, unsigned maxLength) {
-  while (len + 8 <= maxLength) {
-    const uint64_t x = load64(a + len) ^ load64(b + len);
-    if (x != 0) return len + static_cast<unsigned>(std::countr_zero(x)) / 8;
-    len += 8;
-  }
-  while (len < maxLength && a[len] == b[len]) ++len;
-  return len;
 }
 
 // The chain link from `s` to the older position `older`: its distance,
@@ -116,7 +85,7 @@ void insertRange(const uint8_t* data, uint32_t from, uint32_t to, int32_t base, 
     int32_t& head = head4[(seq * kHashMultiplier) >> shift];
     prev[pos & mask] = link(s, head);
     head = s;
-    if constexpr (kThree) head3[hash3(seq)] = s;
+    if constexpr (kThree) head3[hash3(seq, kHash3Bits)] = s;
   }
 }
 
@@ -150,7 +119,7 @@ unsigned MatchFinder::find(uint32_t pos, unsigned maxLength, unsigned shorterTha
   head = self;
   unsigned found = 0;
   if (threeByteReach_ != 0) {
-    int32_t& head3 = head3_[hash3(seq)];
+    int32_t& head3 = head3_[hash3(seq, kHash3Bits)];
     const int32_t cand3 = head3;
     head3 = self;
     if (shorterThan < 3 && cand3 >= self - threeByteReach_ && ((load32(data + (cand3 - base)) ^ seq) & 0xFFFFFF) == 0) {
@@ -168,7 +137,7 @@ unsigned MatchFinder::find(uint32_t pos, unsigned maxLength, unsigned shorterTha
   while (cand >= limit && depth-- != 0) {
     const uint8_t* m = data + static_cast<uint32_t>(cand);
     if (load16(m + best - 1) == pair && load32(m) == seq) {
-      const unsigned len = extend(m, cur, 4, maxLength);
+      const unsigned len = commonLength(m, cur, 4, maxLength);
       if (len > best) {
         best = len;
         found = len;

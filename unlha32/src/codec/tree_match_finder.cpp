@@ -6,8 +6,8 @@
 #include "codec/tree_match_finder.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
+
+#include "codec/match_bytes.h"
 
 namespace lha {
 
@@ -16,34 +16,7 @@ namespace {
 constexpr unsigned kHash4Bits = 16;
 constexpr unsigned kHash3Bits = 14;
 
-inline uint32_t load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return v;
-}
-
-inline uint64_t load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-  return v;
-}
-
-inline uint32_t hash4(uint32_t seq) { return (seq * 0x9E3779B1u) >> (32 - kHash4Bits); }
-inline uint32_t hash3(uint32_t seq) { return ((seq & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHash3Bits); }
-
-// Length of the common prefix of a and b, from `len` up to `maxLength`.
-inline unsigned commonLength(const uint8_t* a, const uint8_t* b, unsigned len, unsigned maxLength) {
-  while (len + 8 <= maxLength) {
-    const uint64_t x = load64(a + len) ^ load64(b + len);
-    if (x != 0) return len + static_cast<unsigned>(std::countr_zero(x)) / 8;
-    len += 8;
-  }
-  while (len < maxLength && a[len] == b[len]) ++len;
-  return len;
-}
-
+inline uint32_t hash4(uint32_t seq) { return (seq * kHashMultiplier) >> (32 - kHash4Bits); }
 }  // namespace
 
 TreeMatchFinder::TreeMatchFinder(unsigned dictionaryBits, unsigned depth)
@@ -75,7 +48,7 @@ unsigned TreeMatchFinder::walk(uint32_t pos, unsigned maxLength, Match* out) {
   unsigned count = 0;
   unsigned best = 3;  // a tree match must beat this
 
-  int32_t& head3 = head3_[hash3(seq)];
+  int32_t& head3 = head3_[hash3(seq, kHash3Bits)];
   if constexpr (kReport) {
     if (head3 >= 0 && head3 >= oldest && ((load32(data_ + head3) ^ seq) & 0xFFFFFF) == 0 && maxLength >= 3)
       out[count++] = Match{3, static_cast<uint16_t>(pos - static_cast<uint32_t>(head3) - 1)};
