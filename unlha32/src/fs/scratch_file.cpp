@@ -115,40 +115,39 @@ void ScratchFile::takeTemporaryName(bool create, mode_t mode) {
 
 void ScratchFile::removeTemporaryName() {
   if (!temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
+  forgetTemporaryName();
+}
+
+void ScratchFile::forgetTemporaryName() {
   temporary_.clear();
   registered_.reset();
+}
+
+bool ScratchFile::linkUnnamedAs(const std::string& name) {
+  const int linked = linkAs(name);
+  if (linked == EEXIST) return false;
+  if (linked != 0) throw lha::Error(lha::ErrorKind::Write, linked, shown_);
+  unnamed_ = false;
+  file_.close();
+  return true;
 }
 
 void ScratchFile::commit(const std::string& name) {
   if (unnamed_) {
     // A free name takes the file in one step; an old entry is replaced
     // through a temporary name, since a link cannot take an existing name.
-    const int linked = linkAs(name);
-    if (linked == 0) {
-      unnamed_ = false;
-      file_.close();
-      return;
-    }
-    if (linked != EEXIST) throw lha::Error(lha::ErrorKind::Write, linked, shown_);
+    if (linkUnnamedAs(name)) return;
     takeTemporaryName(false, 0);
     unnamed_ = false;
   }
   file_.close();
   if (renameat(folder_, temporary_.c_str(), folder_, name.c_str()) != 0)
     throw lha::Error(lha::ErrorKind::Write, errno, shown_);
-  temporary_.clear();
-  registered_.reset();
+  forgetTemporaryName();
 }
 
 bool ScratchFile::commitIfFree(const std::string& name) {
-  if (unnamed_) {
-    const int linked = linkAs(name);
-    if (linked == EEXIST) return false;
-    if (linked != 0) throw lha::Error(lha::ErrorKind::Write, linked, shown_);
-    unnamed_ = false;
-    file_.close();
-    return true;
-  }
+  if (unnamed_) return linkUnnamedAs(name);
   if (renameat2(folder_, temporary_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno == EEXIST) return false;
     if (errno != EINVAL && errno != ENOSYS) throw lha::Error(lha::ErrorKind::Write, errno, shown_);
@@ -159,8 +158,7 @@ bool ScratchFile::commitIfFree(const std::string& name) {
     return true;
   }
   file_.close();
-  temporary_.clear();
-  registered_.reset();
+  forgetTemporaryName();
   return true;
 }
 

@@ -80,6 +80,11 @@ class ScratchFile {
   // unnamed file in under it).
   void takeTemporaryName(bool create, mode_t mode);
   void removeTemporaryName();
+  // The temporary name is no longer this file's (renamed away or removed).
+  void forgetTemporaryName();
+  // Links the unnamed file in as `name`, which ends it being unnamed; false
+  // when `name` is taken.
+  bool linkUnnamedAs(const std::string& name);
 
   lha::FileHandle ownFolder_;  // the duplicated descriptor, unless borrowed
   int folder_;
